@@ -1,0 +1,132 @@
+#include "common/record_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/exit_codes.h"
+
+namespace kwazzle {
+
+static std::string SystemWords(int errno_value) { return std::strerror(errno_value); }
+
+IoStatus CountRecords(int fd, std::size_t record_size, const std::string& name,
+                      std::int64_t& count) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return IoFailed(kExitReadError, name, "read", SystemWords(errno));
+  count = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(record_size);
+  return IoDone();
+}
+
+IoStatus ReadRecordAt(int fd, std::int64_t index, std::size_t record_size, std::uint8_t* out,
+                      bool& at_end, const std::string& name) {
+  at_end = false;
+  off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record_size);
+  std::size_t done = 0;
+  while (done < record_size) {
+    ssize_t n = pread(fd, out + done, record_size - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoFailed(kExitReadError, name, "read", SystemWords(errno));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done == 0) {
+    at_end = true;
+    return IoDone();
+  }
+  if (done < record_size) {
+    return IoFailed(kExitReadError, name, "read",
+                    "record " + std::to_string(index + 1) + " is cut short");
+  }
+  return IoDone();
+}
+
+IoStatus WriteRecordAt(int fd, std::int64_t index, std::size_t record_size,
+                       const std::uint8_t* bytes, const std::string& name) {
+  off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record_size);
+  std::size_t done = 0;
+  while (done < record_size) {
+    ssize_t n = pwrite(fd, bytes + done, record_size - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoFailed(DosErrorForWrite(errno), name, "write", SystemWords(errno));
+    }
+    if (n == 0) return IoFailed(kExitWriteError, name, "write", "disk full");
+    done += static_cast<std::size_t>(n);
+  }
+  return IoDone();
+}
+
+IoStatus ReadWholeFile(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return IoFailed(DosErrorForOpen(path, errno), path, "open", SystemWords(errno));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      close(fd);
+      return IoFailed(kExitReadError, path, "read", SystemWords(saved));
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return IoDone();
+}
+
+IoStatus ReplaceFileWith(const std::string& path, const std::string& bytes) {
+  std::string temp = path + ".new-" + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Report the failure under the file's own name: it is what the caller asked for.
+    return IoFailed(DosErrorForOpen(path, errno), path, "create", SystemWords(errno));
+  }
+  // Keep the former file's permissions where there was one.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int saved = n < 0 ? errno : ENOSPC;
+      close(fd);
+      unlink(temp.c_str());
+      return IoFailed(DosErrorForWrite(saved), path, "write", SystemWords(saved));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (fsync(fd) != 0 || close(fd) != 0) {
+    int saved = errno;
+    unlink(temp.c_str());
+    return IoFailed(DosErrorForWrite(saved), path, "write", SystemWords(saved));
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    unlink(temp.c_str());
+    return IoFailed(DosErrorForWrite(saved), path, "write", SystemWords(saved));
+  }
+  return IoDone();
+}
+
+IoStatus SplitRecords(const std::string& bytes, std::size_t record_size, const std::string& name,
+                      std::vector<std::string>& out) {
+  out.clear();
+  std::size_t whole = bytes.size() / record_size;
+  out.reserve(whole);
+  for (std::size_t i = 0; i < whole; ++i) out.push_back(bytes.substr(i * record_size, record_size));
+  if (bytes.size() % record_size != 0) {
+    return IoFailed(kExitReadError, name, "read",
+                    "record " + std::to_string(whole + 1) + " is cut short");
+  }
+  return IoDone();
+}
+
+}  // namespace kwazzle

@@ -1,0 +1,41 @@
+// Fixed-size record I/O on an open file descriptor, by record number (from 0). Every transfer
+// moves one whole record or reports why not; partial records are never taken as records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/io_status.h"
+
+namespace kwazzle {
+
+// The number of whole records in the file (trailing bytes of a part-record not counted).
+IoStatus CountRecords(int fd, std::size_t record_size, const std::string& name,
+                      std::int64_t& count);
+
+// Read record `index` into `out` (record_size bytes). `at_end` is set, and nothing read, when
+// the file ends before the record starts. A record cut short by the end of the file is a read
+// error (100).
+IoStatus ReadRecordAt(int fd, std::int64_t index, std::size_t record_size, std::uint8_t* out,
+                      bool& at_end, const std::string& name);
+
+// Write record `index` whole; a short write is a write error (101).
+IoStatus WriteRecordAt(int fd, std::int64_t index, std::size_t record_size,
+                       const std::uint8_t* bytes, const std::string& name);
+
+// Read every byte of a file.
+IoStatus ReadWholeFile(const std::string& path, std::string& out);
+
+// Replace `path` with `bytes` in one step: the bytes go to a new file beside it, which is
+// synced and then renamed over the old one, so a failure part-way (a full disk) leaves the
+// former file whole.
+IoStatus ReplaceFileWith(const std::string& path, const std::string& bytes);
+
+// Split a file's bytes into records of `record_size`; a trailing part-record is a read error
+// (100), reported after the whole records have been put in `out`.
+IoStatus SplitRecords(const std::string& bytes, std::size_t record_size, const std::string& name,
+                      std::vector<std::string>& out);
+
+}  // namespace kwazzle

@@ -1,0 +1,29 @@
+// Run a real program as a process, as a board or a sysop's batch file would.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kwazzle::testing {
+
+struct ProcessRun {
+  std::string program;              // path of the executable
+  std::vector<std::string> args;    // arguments after the program name
+  std::string cwd;                  // working folder
+  std::string input;                // bytes on standard input, then end of input
+  std::map<std::string, std::string> env;  // added to (or replacing in) the environment
+  bool keep_input_open = false;     // hold standard input open until the program ends
+  int timeout_seconds = 30;         // the program is killed after this
+};
+
+struct ProcessResult {
+  int exit_code = -1;   // -1 when killed by a signal or the time-out
+  bool timed_out = false;
+  std::string out;      // everything on standard output
+  std::string err;      // everything on standard error
+};
+
+ProcessResult RunProcess(const ProcessRun& run);
+
+}  // namespace kwazzle::testing
