@@ -1,0 +1,12 @@
+// Code page 437, the character set of every text the system sends, as UTF-8 for terminals that
+// expect it. Bytes below 128 (ANSI sequences, CR, LF, BS, bell) pass unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kwazzle {
+
+std::string Cp437ToUtf8(std::string_view bytes);
+
+}  // namespace kwazzle
