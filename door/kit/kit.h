@@ -1,0 +1,110 @@
+// The door kit: every operation and datum the game uses to reach the caller, the board's door
+// information and the board's logs. The game talks to the caller only through these.
+//
+// All kit state is the one record `Kit`; `KitReset` puts it back to its start values (every
+// test fixture calls it). Output and input go through `Kit.line`, the caller line seam.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/kit/caller_line.h"
+
+namespace kwazzle {
+
+enum class Color { kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite, kGray };
+
+// The key code every key read returns once the caller must leave.
+inline constexpr std::uint8_t kKeyCallerGone = 227;
+// The key code of a timed read that got no key.
+inline constexpr std::uint8_t kKeyNone = 255;
+
+struct KitState {
+  CallerLine* line = nullptr;  // set by the program's main (or a test) before KitStartup
+
+  // The caller, from the door information file.
+  std::string CallerName = std::string(25, ' ');  // always 25 characters
+  bool ColorCapable = false;
+  std::uint8_t NodeMark = ' ';
+
+  // Set when the caller must leave: carrier lost, time used up, inactivity, or the game's
+  // hidden log-off. Every key read returns 227 from then on.
+  bool ExitRequested = false;
+  char ExitMode = ' ';  // 'G': KitExit logs the caller off instead of returning him
+  std::string DoorName;
+
+  std::int16_t LinesSincePause = 0;
+  std::string InputText;  // the kit's input line: MorePrompt leaves its answer here
+
+  // Start-up data.
+  bool LocalMode = false;
+  std::string ConfigPath;
+  std::string SystemDir;
+  std::string DoorInfoPath;                 // the door information file as found
+  std::array<std::uint8_t, 128> DoorInfo{};  // its first 128 bytes as read
+  std::int16_t MinutesAtStart = 0;
+  KitClock::time_point StartTime{};
+  KitClock::time_point LastKeyTime{};
+  int IdleLimitSeconds = 300;  // keyboard inactivity limit
+  bool Utf8Output = false;     // send code page 437 as UTF-8 (for UTF-8 terminals)
+  std::string CallerLogPath = "KWAZZLE.LOG";
+  std::string ErrorLogPath = "$door.err";
+  bool Started = false;  // KitStartup has read the door information
+};
+
+extern KitState Kit;
+
+void KitReset();
+
+// Thrown by KitExit and KitFatalError to end the door; the program's main catches it, drains
+// and restores the line, and exits with `exit_code`. (Tests catch it the same way.)
+struct KitEnd {
+  int exit_code;
+};
+
+// ---- start and end ----
+
+// Reads the command line `kwazzle CONFIGFILE SYSDIR [LOCAL]` (`args` without the program
+// name) and the door information file PCBOARD.SYS in SYSDIR (any case of its name), the kit's
+// settings from the environment, and starts the time limit. Fatal (exit 99) with fewer than two
+// arguments, a missing or short door information file, or no caller named in it.
+void KitStartup(const std::vector<std::string>& args);
+// Sign-off and back to the board (or off it when ExitRequested); exit code 0. Never returns.
+[[noreturn]] void KitExit();
+// The error-log report, the caller told, exit code 99. Never returns.
+[[noreturn]] void KitFatalError(std::string_view message);
+
+// ---- output ----
+
+void NewLine();                        // CR LF; LinesSincePause + 1; checks the carrier
+void Display(std::string_view text);   // the text as it is, no line end, no counting
+void DisplayLine(std::string_view text);
+void ClearScreen();                    // ESC [2J, with or without colour
+std::string ColorCode(Color color);    // ESC [..m, or "" without colour
+void DefaultColor();                   // sends ESC [0m with colour, nothing without
+// Shows the prompt, reads an answer of up to 255 characters, normalises it (upper case, blanks
+// trimmed, one blank after the first word, a trailing " NS"/";NS" cut), erases the prompt line,
+// leaves the answer in Kit.InputText and returns it; LinesSincePause := 1.
+std::string MorePrompt(std::string_view prompt, std::string_view default_text);
+void PressEnter();
+void DisplayFile(std::string_view name);  // a help file with the kit's colour codes and macros
+
+// ---- input ----
+
+std::uint8_t GetKey();                         // 227 when the caller must leave
+std::uint8_t GetKeyTimed(int milliseconds);    // 255 when no key came in time; 227 as GetKey
+void InputLine(std::string& buffer, int max_length);  // 227 alone in buffer when caller left
+
+// ---- values and tools ----
+
+std::int16_t MinutesLeft();
+std::string TodayDate();  // MMDDYY
+std::string IntToText(int value);
+void TrimLeft(std::string& text);
+bool FileExists(std::string_view name);
+void LogLine(std::string_view text, bool show);
+
+}  // namespace kwazzle

@@ -1,0 +1,50 @@
+// An in-memory caller line for tests: a script of typed keys, pauses and a hang-up in, a
+// transcript of every byte sent out, and a clock that only moves when the script says so.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "door/kit/caller_line.h"
+
+namespace kwazzle {
+
+class MemoryLine : public CallerLine {
+ public:
+  MemoryLine();
+
+  // Keys the caller types, read in order, each arriving at once.
+  void Type(std::string_view keys);
+  // The caller waits this long before the next scripted key.
+  void Pause(std::chrono::milliseconds wait);
+  // The line drops once everything scripted before it has been read.
+  void HangUp();
+
+  // Everything the door sent, in order.
+  const std::string& sent() const { return sent_; }
+  void ClearSent() { sent_.clear(); }
+  // Time passed on the line's clock since it was made.
+  std::chrono::milliseconds Elapsed() const;
+
+  void Send(std::string_view bytes) override;
+  LineRead ReadByte(KitClock::time_point deadline) override;
+  KitClock::time_point Now() override { return now_; }
+  bool HungUp() override;
+  void Drain() override {}
+
+ private:
+  struct Step {
+    enum Kind { kKey, kPause, kHangup } kind;
+    std::uint8_t key = 0;
+    std::chrono::milliseconds wait{0};
+  };
+  std::deque<Step> script_;
+  std::string sent_;
+  KitClock::time_point start_;
+  KitClock::time_point now_;
+  bool gone_ = false;
+};
+
+}  // namespace kwazzle

@@ -1,0 +1,13 @@
+// The three listings of the menu (C, S, A) and their paging check.
+#pragma once
+
+namespace kwazzle {
+
+void ShowStatusChart();
+void ShowScoreboard();
+void ShowAnswers();
+// Pauses with "More? (Y/N/NS) " when LinesSincePause is outside 1..22; may set Door.NonStop or
+// Door.StopListing.
+void MoreCheck();
+
+}  // namespace kwazzle

@@ -1,0 +1,5 @@
+set(DOOR_VIEW_SOURCES
+  views.cc
+)
+set(DOOR_VIEW_TESTS
+)
