@@ -1,0 +1,2 @@
+// Replaced by the real door entry as start-up lands.
+int main() { return 0; }
