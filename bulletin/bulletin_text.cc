@@ -1,0 +1,90 @@
+#include "bulletin/bulletin_text.h"
+
+#include <string_view>
+
+#include "common/player_name.h"
+
+namespace kwazzle {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kTitle = "Kwazzle Scoreboard";
+// The box is as wide as the title with a blank each side.
+constexpr std::size_t kBoxWidth = kTitle.size() + 2;
+constexpr char kTopLeft = '\xDA';
+constexpr char kHorizontal = '\xC4';
+constexpr char kTopRight = '\xBF';
+constexpr char kVertical = '\xB3';
+constexpr char kBottomLeft = '\xC0';
+constexpr char kBottomRight = '\xD9';
+constexpr std::string_view kSevenBlanks = "       ";
+
+constexpr std::string_view kBoxColor = "\x1B[1;36m";
+constexpr std::string_view kTitleColor = "\x1B[35m";
+constexpr std::string_view kFrameColor = "\x1B[36m";
+constexpr std::string_view kNameColor = "\x1B[32m";
+constexpr std::string_view kScoreColor = "\x1B[33m";
+constexpr std::string_view kColorReset = "\x1B[0m";
+
+bool ShowsTop(std::int16_t entry_limit) { return entry_limit >= 1 && entry_limit <= 999; }
+
+std::string TopText(std::int16_t entry_limit) { return " Top " + std::to_string(entry_limit); }
+
+std::string BoxEdge(char left, char right) {
+  std::string edge = "  ";
+  edge += left;
+  edge.append(kBoxWidth, kHorizontal);
+  edge += right;
+  return edge;
+}
+
+// Right-aligned in five places; a longer number takes the room it needs.
+std::string ScoreField(std::int16_t score) {
+  std::string digits = std::to_string(score);
+  if (digits.size() < 5) digits.insert(0, 5 - digits.size(), ' ');
+  return digits;
+}
+
+void AppendLine(std::string& text, std::string_view line) {
+  text += line;
+  text += kLineEnd;
+}
+
+}  // namespace
+
+std::string ColorBulletinName(const std::string& bulletin_name) { return bulletin_name + "G"; }
+
+std::string PlainBulletin(const std::vector<UserRecord>& entries, std::int16_t entry_limit) {
+  std::string text;
+  AppendLine(text, "");
+  AppendLine(text, BoxEdge(kTopLeft, kTopRight) + std::string(kSevenBlanks));
+  std::string title = std::string("  ") + kVertical + " " + std::string(kTitle) + " " + kVertical;
+  title += ShowsTop(entry_limit) ? TopText(entry_limit) : std::string(kSevenBlanks);
+  AppendLine(text, title);
+  AppendLine(text, BoxEdge(kBottomLeft, kBottomRight) + std::string(kSevenBlanks));
+  AppendLine(text, "");
+  for (const UserRecord& player : entries) {
+    AppendLine(text, "  " + MixedCaseName(player.UserName) + "  " + ScoreField(player.Score));
+  }
+  return text;
+}
+
+std::string ColorBulletin(const std::vector<UserRecord>& entries, std::int16_t entry_limit) {
+  std::string text;
+  AppendLine(text, "");
+  AppendLine(text, std::string(kBoxColor) + BoxEdge(kTopLeft, kTopRight));
+  std::string title = std::string(kBoxColor) + "  " + kVertical + " " + std::string(kTitleColor) +
+                      std::string(kTitle) + " " + std::string(kFrameColor) + kVertical;
+  if (ShowsTop(entry_limit)) title += TopText(entry_limit);
+  AppendLine(text, title);
+  AppendLine(text, std::string(kBoxColor) + BoxEdge(kBottomLeft, kBottomRight));
+  AppendLine(text, "");
+  for (const UserRecord& player : entries) {
+    AppendLine(text, std::string(kNameColor) + "  " + MixedCaseName(player.UserName) +
+                         std::string(kScoreColor) + "  " + ScoreField(player.Score));
+  }
+  AppendLine(text, kColorReset);
+  return text;
+}
+
+}  // namespace kwazzle
