@@ -1,0 +1,20 @@
+// kzsysop: the user-file manager for USERS.DAT in the current directory.
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "common/console_charset.h"
+#include "sysop/key_reader.h"
+#include "sysop/run_kzsysop.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  kwazzle::ConsoleStream console(std::cout, kwazzle::WantsUtf8Console());
+  std::ostream out(&console);
+  kwazzle::KeyReader read_key = isatty(STDIN_FILENO) ? kwazzle::TerminalKeyReader(STDIN_FILENO)
+                                                     : kwazzle::StreamKeyReader(std::cin);
+  int code = kwazzle::RunKzsysop(args, std::cin, out, read_key);
+  out.flush();
+  return code;
+}

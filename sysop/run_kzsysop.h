@@ -1,0 +1,29 @@
+// The user-file manager: loads USERS.DAT from the current directory, lets the sysop switch the
+// clean-out flags and delete, edit and list players, and then aborts or saves the file whole.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/record_file.h"
+#include "sysop/key_reader.h"
+#include "sysop/save_user_file.h"
+
+namespace kwazzle {
+
+inline constexpr const char* kKzsysopTitle = "KZSYSOP: Kwazzle System Manager v1.2";
+inline constexpr const char* kNoUsers = "No users in database to process.";
+inline constexpr const char* kInputEnded = "Input ended: nothing saved, USERS.DAT is unchanged.";
+
+// One run of kzsysop; `args` are the arguments after the program name, answers are lines of
+// `in`, the list's pauses call `read_key`. Returns the exit code: 0 after a save or when the
+// file holds no records; 1 after ABORT or when `in` ended before a save (nothing written);
+// otherwise the number of the failed file operation (2 for a missing USERS.DAT, 100 for a
+// file cut inside a record, 101 for a save the disk could not take, which leaves the former
+// file whole).
+int RunKzsysop(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               const KeyReader& read_key, const FileReplacer& replace = ReplaceFileWith);
+
+}  // namespace kwazzle
