@@ -3,6 +3,16 @@
 //
 // All kit state is the one record `Kit`; `KitReset` puts it back to its start values (every
 // test fixture calls it). Output and input go through `Kit.line`, the caller line seam.
+//
+// Settings, read from the environment by KitStartup:
+//   KWAZZLE_CHARSET=utf8    send everything as UTF-8 instead of code page 437 (for callers on
+//                           UTF-8 terminals); default: the bytes exactly as the game sends them.
+//   KWAZZLE_IDLE_MINUTES    keyboard inactivity limit in minutes (default 5; 0 = no limit).
+//   KWAZZLE_CALLER_LOG      the caller log, a text file of 62-character lines ending CR LF
+//                           (default KWAZZLE.LOG in the current directory).
+//   KWAZZLE_LOCAL_COLOR     Y or N: whether the caller has colour in local test mode (default Y).
+//   KWAZZLE_PAGE_LINES      lines DisplayFile shows before its More prompt (default 23; 0 =
+//                           never pause).
 #pragma once
 
 #include <array>
@@ -53,7 +63,17 @@ struct KitState {
   std::string CallerLogPath = "KWAZZLE.LOG";
   std::string ErrorLogPath = "$door.err";
   bool Started = false;  // KitStartup has read the door information
+
+  std::string ConfigLine;         // line 1 of DoorConfig, the kit's line
+  std::string DoorInfoFile;       // every byte of PCBOARD.SYS as read (written back by KitExit)
+  bool AfterCr = false;           // the last key was a CR: an LF or NUL right after it is dropped
+  int PageLines = 23;             // DisplayFile's page length (0: no paging)
+  int ConferenceNumber = 0;       // the door information gives none: always the main board
+  std::string LanguageExtension;  // none known: DisplayFile skips the language candidates
+  bool InFatalError = false;      // KitFatalError is running (a fault inside it ends at once)
 };
+
+inline constexpr const char* kKitVersion = "1.0";
 
 extern KitState Kit;
 
@@ -106,5 +126,9 @@ std::string IntToText(int value);
 void TrimLeft(std::string& text);
 bool FileExists(std::string_view name);
 void LogLine(std::string_view text, bool show);
+
+// Bit i of a byte block: bit i mod 8, least significant first, of byte i div 8.
+int BitTest(const std::uint8_t* block, int index);
+void BitSet(std::uint8_t* block, int index, bool on);
 
 }  // namespace kwazzle

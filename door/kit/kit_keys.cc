@@ -1,0 +1,136 @@
+// Key input: the key layer every line shares (Enter from telnet clients, the time limit and
+// the inactivity limit), single keys and the edited input line.
+#include <algorithm>
+#include <optional>
+
+#include "door/kit/kit.h"
+#include "door/kit/kit_internal.h"
+
+namespace kwazzle {
+namespace {
+
+constexpr std::uint8_t kCr = 13;
+constexpr std::uint8_t kLf = 10;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kDelete = 127;
+constexpr std::uint8_t kBell = 7;
+
+KitClock::time_point TimeLimitEnd() {
+  return Kit.StartTime + std::chrono::minutes(Kit.MinutesAtStart);
+}
+
+// The next key, or kKeyNone once `wait_end` (when given) has passed; kKeyCallerGone as soon
+// as the caller must leave. The limits are re-checked after every wake-up.
+std::uint8_t ReadKey(std::optional<KitClock::time_point> wait_end) {
+  for (;;) {
+    if (Kit.ExitRequested) return kKeyCallerGone;
+    if (Kit.line == nullptr) {
+      Kit.ExitRequested = true;
+      continue;
+    }
+    KitClock::time_point now = Kit.line->Now();
+    if (Kit.LastKeyTime == KitClock::time_point{}) Kit.LastKeyTime = now;
+    KitClock::time_point deadline = KitClock::time_point::max();
+    if (Kit.Started) {
+      if (now >= TimeLimitEnd()) {
+        Kit.ExitRequested = true;
+        continue;
+      }
+      deadline = TimeLimitEnd();
+    }
+    if (Kit.IdleLimitSeconds > 0) {
+      KitClock::time_point idle_end = Kit.LastKeyTime + std::chrono::seconds(Kit.IdleLimitSeconds);
+      if (now >= idle_end) {
+        Kit.ExitRequested = true;
+        continue;
+      }
+      deadline = std::min(deadline, idle_end);
+    }
+    if (wait_end) {
+      if (now >= *wait_end) return kKeyNone;
+      deadline = std::min(deadline, *wait_end);
+    }
+    LineRead read = Kit.line->ReadByte(deadline);
+    if (read.event == LineEvent::kHangup) {
+      Kit.ExitRequested = true;
+      continue;
+    }
+    if (read.event == LineEvent::kTimeout) {
+      // A wait without any deadline cannot time out on a live line; a test line that has run
+      // out of script says so, and that caller is gone.
+      if (deadline == KitClock::time_point::max()) Kit.ExitRequested = true;
+      continue;
+    }
+    Kit.LastKeyTime = Kit.line->Now();
+    std::uint8_t key = read.byte;
+    if (Kit.AfterCr) {
+      // Telnet clients send Enter as CR LF or CR NUL: the second byte is part of that Enter.
+      Kit.AfterCr = false;
+      if (key == kLf || key == 0) continue;
+    }
+    if (key == kCr) {
+      Kit.AfterCr = true;
+      return kCr;
+    }
+    if (key == kLf) return kCr;  // a lone LF is Enter too
+    return key;
+  }
+}
+
+}  // namespace
+
+std::uint8_t GetKey() { return ReadKey(std::nullopt); }
+
+std::uint8_t GetKeyTimed(int milliseconds) {
+  if (Kit.line == nullptr) return ReadKey(std::nullopt);
+  return ReadKey(Kit.line->Now() + std::chrono::milliseconds(std::max(milliseconds, 0)));
+}
+
+void InputLine(std::string& buffer, int max_length) {
+  buffer.clear();
+  Kit.LinesSincePause = 1;
+  DefaultColor();
+  std::size_t max = static_cast<std::size_t>(std::max(max_length, 0));
+  for (;;) {
+    std::uint8_t key = GetKey();
+    if (Kit.ExitRequested) {
+      buffer.assign(1, static_cast<char>(kKeyCallerGone));
+      return;
+    }
+    if (key == kCr) return;
+    if (key == kBackspace || key == kDelete) {
+      if (!buffer.empty()) {
+        buffer.pop_back();
+        SendToCaller("\b \b");
+      }
+    } else if (key == kEscape) {
+      std::string erase;
+      for (std::size_t i = 0; i < buffer.size(); ++i) erase += "\b \b";
+      SendToCaller(erase);
+      buffer.clear();
+    } else if (key == kTab) {
+      std::string blanks;
+      do {
+        if (buffer.size() >= max) break;
+        buffer += ' ';
+        blanks += ' ';
+      } while (buffer.size() % 4 != 0);
+      if (blanks.empty()) {
+        SendToCaller(std::string(1, static_cast<char>(kBell)));
+      } else {
+        SendToCaller(blanks);
+      }
+    } else if (key < 32 || key == kKeyNone) {
+      // Other control characters, and the sysop-key code, are ignored.
+    } else if (buffer.size() >= max) {
+      SendToCaller(std::string(1, static_cast<char>(kBell)));
+    } else {
+      buffer += static_cast<char>(key);
+      SendToCaller(std::string(1, static_cast<char>(key)));
+    }
+  }
+}
+
+}  // namespace kwazzle

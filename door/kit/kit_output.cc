@@ -1,0 +1,60 @@
+// Output to the caller: lines, colour codes, the screen clear.
+#include "common/cp437.h"
+#include "door/kit/kit.h"
+#include "door/kit/kit_internal.h"
+
+namespace kwazzle {
+
+void SendToCaller(std::string_view bytes) {
+  if (Kit.line == nullptr || bytes.empty()) return;
+  if (Kit.Utf8Output) {
+    Kit.line->Send(Cp437ToUtf8(bytes));
+  } else {
+    Kit.line->Send(bytes);
+  }
+}
+
+void CheckCallerStillOn() {
+  if (Kit.line == nullptr || Kit.line->HungUp()) {
+    Kit.ExitRequested = true;
+    return;
+  }
+  if (Kit.Started && MinutesLeft() <= 0) Kit.ExitRequested = true;
+}
+
+void NewLine() {
+  CheckCallerStillOn();
+  SendToCaller("\r\n");
+  ++Kit.LinesSincePause;
+}
+
+void Display(std::string_view text) { SendToCaller(text); }
+
+void DisplayLine(std::string_view text) {
+  Display(text);
+  NewLine();
+}
+
+void ClearScreen() { SendToCaller("\x1b[2J"); }
+
+std::string ColorCode(Color color) {
+  if (!Kit.ColorCapable) return "";
+  const char* code = "0";
+  switch (color) {
+    case Color::kRed: code = "1;31"; break;
+    case Color::kGreen: code = "1;32"; break;
+    case Color::kYellow: code = "1;33"; break;
+    case Color::kBlue: code = "1;34"; break;
+    case Color::kMagenta: code = "1;35"; break;
+    case Color::kCyan: code = "1;36"; break;
+    case Color::kWhite: code = "1;37"; break;
+    case Color::kGray: code = "0"; break;
+  }
+  return std::string("\x1b[") + code + "m";
+}
+
+void DefaultColor() {
+  if (Kit.ColorCapable) SendToCaller("\x1b[0m");
+}
+
+}  // namespace kwazzle
