@@ -38,7 +38,7 @@ struct NumberAnswer {
 NumberAnswer ParseNumberAnswer(std::string_view line);
 
 // Write `prompt` (left open) and read a number; blank lines are skipped without a word, an
-// answer that is not a number gets kNotANumber on a line of its own and the prompt again.
+// answer that is not a number gets kNotANumberMessage on a line of its own and the prompt again.
 std::optional<std::int32_t> AskNumber(std::istream& in, std::ostream& out,
                                       std::string_view prompt);
 

@@ -1,1 +1,420 @@
+// End-to-end runs of the real kzsysop in a fresh folder with scripted answers on standard
+// input, comparing the exact console bytes and the exact bytes of USERS.DAT left behind.
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
 #include <gtest/gtest.h>
+
+#include "common/user_file.h"
+#include "testing/run_process.h"
+#include "testing/temp_dir.h"
+
+namespace kwazzle {
+namespace {
+
+using testing::BinPath;
+using testing::PathExists;
+using testing::ProcessResult;
+using testing::ProcessRun;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// Written independently of the program's builders: the console as the sysop sees it.
+constexpr std::string_view kTitle = "KZSYSOP: Kwazzle System Manager v1.2\n";
+#define RULE26 "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+constexpr std::string_view kMenuTop =
+    "\n"
+    "\xDA" RULE26 "\xBF\n"
+    "\xB3 Kwazzle System Manager   \xB3\n"
+    "\xC0" RULE26 "\xD9\n"
+    "\n"
+    "[1] - Toggle flag to Clean out zero-score users\n"
+    "[2] - Toggle flag to Clean out bonus discs\n"
+    "[3] - Edit user record\n"
+    "[4] - ABORT - exit WITHOUT saving changes\n"
+    "[5] - Exit & save changes\n"
+    "\n"
+    "Flags selected: ";
+constexpr std::string_view kEditMenu =
+    "\n"
+    "Edit Users Options:\n"
+    "[D]  Delete a user record\n"
+    "[E]  Edit a user record\n"
+    "[L]  List user names\n"
+    "[Q]  Quit to main menu\n"
+    "\n"
+    "Enter Option: ";
+constexpr std::string_view kDeletePrompt = "Enter record number to delete (0=none): ";
+constexpr std::string_view kEditPrompt = "Enter record number to edit (0=none): ";
+constexpr std::string_view kFieldPrompt = "Enter field number to change (0=done) : ";
+constexpr std::string_view kInputEndedLine =
+    "\nInput ended: nothing saved, USERS.DAT is unchanged.\n";
+constexpr std::string_view kNotANumberLine = "Please enter a number.\n";
+
+std::string Menu(std::string_view flags) {
+  return std::string(kMenuTop) + std::string(flags) + "\nEnter option: ";
+}
+std::string Menu() { return Menu("(none)"); }
+
+std::string Name25(std::string_view name) {
+  std::string padded(name);
+  padded.resize(25, ' ');
+  return padded;
+}
+
+// A record with every field filled, including bytes the manager must carry along untouched:
+// the two places after a six-character date and the TriedToday bits.
+UserRecord Player(std::string_view name, std::int16_t score, std::uint8_t discs = 3) {
+  UserRecord r = FreshUserRecord(name);
+  r.LastDateChars = {'0', '6', '1', '5', '2', '4', '\x7F', '\x01'};
+  SetLastDate(r, "061524");
+  r.Score = score;
+  r.BonusDiscs = discs;
+  r.TriedToday = {0x81, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x80};
+  return r;
+}
+
+std::vector<UserRecord> Numbered(int count) {
+  std::vector<UserRecord> records;
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "PLAYER %03d", i);
+    records.push_back(Player(name, static_cast<std::int16_t>(i * 10 - 100)));
+  }
+  return records;
+}
+
+std::string ListLine(int number, const UserRecord& r, bool deleted = false) {
+  return std::to_string(number) + " " + std::string(NameText(r.UserName)) + " " +
+         std::to_string(r.Score) + (deleted ? " (Deleted)" : "") + "\n";
+}
+
+std::string Fields(const UserRecord& r) {
+  return "1 - User name : " + std::string(NameText(r.UserName)) + "\n" +
+         "2 - Last Date : " + LastDateText(r) + "\n" +
+         "3 - Score     : " + std::to_string(r.Score) + "\n" +
+         "4 - Bonus     : " + std::to_string(r.BonusDiscs) + "\n";
+}
+
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class KzsysopTest : public ::testing::Test {
+ protected:
+  ProcessResult Run(std::vector<std::string> args, std::string input) {
+    ProcessRun run;
+    run.program = BinPath("kzsysop");
+    run.args = std::move(args);
+    run.cwd = dir_.path();
+    run.input = std::move(input);
+    ProcessResult r = testing::RunProcess(run);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.err, "");
+    return r;
+  }
+  std::string WriteUsers(const std::vector<UserRecord>& records) {
+    std::string bytes = EncodeUserFile(records);
+    WriteBytes(Users(), bytes);
+    return bytes;
+  }
+  std::string Users() const { return dir_.File(kUserFileName); }
+  std::string UsersNow() const { return ReadBytes(Users()); }
+
+  TempDir dir_;
+};
+
+TEST_F(KzsysopTest, EmptyFileHasNoUsersToProcess) {
+  WriteUsers({});
+  ProcessResult r = Run({}, "5\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, std::string(kTitle) + "No users in database to process.\n");
+  bool exists = false;
+  EXPECT_EQ(ReadBytes(Users(), &exists), "");
+  EXPECT_TRUE(exists);
+}
+
+TEST_F(KzsysopTest, MissingFileIsFileNotFoundAndNothingIsCreated) {
+  ProcessResult r = Run({"U"}, "");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(r.out.starts_with(std::string(kTitle) + "Runtime error 2: ")) << r.out;
+  EXPECT_TRUE(r.out.ends_with("\n"));
+  EXPECT_TRUE(FilesIn(dir_.path()).empty());
+}
+
+TEST_F(KzsysopTest, PartRecordIsAReadErrorBeforeTheMenu) {
+  std::string bytes = EncodeUserFile(Numbered(2)) + "short";
+  WriteBytes(Users(), bytes);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"U"}}) {
+    ProcessResult r = Run(args, "5\n");
+    EXPECT_EQ(r.exit_code, 100);
+    EXPECT_TRUE(r.out.starts_with(std::string(kTitle) + "Runtime error 100: ")) << r.out;
+    EXPECT_EQ(r.out.find("Enter option"), std::string::npos);
+    EXPECT_EQ(UsersNow(), bytes);
+  }
+}
+
+// The flags line follows every switch; anything but 1 to 5 shows the menu again silently;
+// ABORT writes nothing and leaves the file as it was.
+TEST_F(KzsysopTest, MainMenuTogglesFlagsAndAbortLeavesTheFile) {
+  std::string before = WriteUsers(Numbered(3));
+  // "22" counts as 2: only the first character of the line is taken.
+  ProcessResult r = Run({}, "1\n1\n2\n1\n\nx\n6\n22\n4\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, std::string(kTitle) + Menu() + Menu("Delete_zero_scores ") + Menu() +
+                       Menu("Rid_Bonus_Discs") + Menu("Delete_zero_scores Rid_Bonus_Discs") +
+                       Menu("Delete_zero_scores Rid_Bonus_Discs") +
+                       Menu("Delete_zero_scores Rid_Bonus_Discs") +
+                       Menu("Delete_zero_scores Rid_Bonus_Discs") +
+                       Menu("Delete_zero_scores "));
+  EXPECT_EQ(UsersNow(), before);
+}
+
+TEST_F(KzsysopTest, AbortAfterEditsLeavesTheFileByteForByte) {
+  std::string before = WriteUsers(Numbered(5));
+  ProcessResult r = Run({"zb"}, "3\nD\n2\nE\n1\n1\nNEW NAME\n3\n999\n2\n\n0\nq\n1\n2\n4\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.ends_with(Menu())) << r.out;
+  EXPECT_EQ(UsersNow(), before);
+}
+
+// Which letters the first argument sets, shown by what the save does with a file holding a
+// zero-score player and players with discs.
+TEST_F(KzsysopTest, CommandLetters) {
+  const std::vector<UserRecord> players = {Player("ANN", 5, 2), Player("ZERO", 0, 1),
+                                           Player("MINUS", -3, 4)};
+  auto cleaned = [&](bool zero, bool discs) {
+    std::vector<UserRecord> kept;
+    for (UserRecord r : players) {
+      if (discs) r.BonusDiscs = 0;
+      if (zero && r.Score == 0) continue;
+      kept.push_back(r);
+    }
+    return EncodeUserFile(kept);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    bool menu = false;  // shown (and answered with 5)
+    std::string flags_line = "";
+    bool zero = false, discs = false;
+  } cases[] = {
+      {.args = {"U"}, .menu = false, .zero = false, .discs = false},
+      {.args = {"uzb"}, .menu = false, .zero = true, .discs = true},
+      {.args = {"/BUZZ"}, .menu = false, .zero = true, .discs = true},
+      {.args = {"xuZx", "B"}, .menu = false, .zero = true, .discs = false},
+      {.args = {"Z", "B"}, .menu = true, .flags_line = "Delete_zero_scores ", .zero = true},
+      {.args = {"/z/b"}, .menu = true, .flags_line = "Delete_zero_scores Rid_Bonus_Discs",
+       .zero = true, .discs = true},
+      {.args = {"b"}, .menu = true, .flags_line = "Rid_Bonus_Discs", .discs = true},
+      {.args = {}, .menu = true, .flags_line = "(none)"},
+      {.args = {"", "U"}, .menu = true, .flags_line = "(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
+    WriteUsers(players);
+    ProcessResult r = Run(c.args, "5\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string(kTitle) + (c.menu ? Menu(c.flags_line) : ""));
+    EXPECT_EQ(UsersNow(), cleaned(c.zero, c.discs));
+  }
+}
+
+// U alone keeps every byte, including the meaningless date places and every TriedToday bit.
+TEST_F(KzsysopTest, UnattendedAloneRewritesTheSameBytes) {
+  std::vector<UserRecord> players = Numbered(30);
+  players[4].LastDateLength = 200;  // a damaged length byte is carried, not trusted
+  players[7].LastDateLength = 0;
+  std::string before = WriteUsers(players);
+  ProcessResult r = Run({"U"}, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, kTitle);
+  EXPECT_EQ(UsersNow(), before);
+  EXPECT_EQ(FilesIn(dir_.path()), std::set<std::string>{kUserFileName});
+}
+
+// -3 is not zero; a record both deleted and of score 0 is left out once; later records move
+// up; the disc clean-out reaches deleted-and-kept alike.
+TEST_F(KzsysopTest, SaveCleanOutRules) {
+  std::vector<UserRecord> players = {Player("A", 5, 1),  Player("B", 0, 2), Player("C", -3, 3),
+                                     Player("D", 0, 4),  Player("E", 12, 5), Player("F", 7, 6)};
+  WriteUsers(players);
+  ProcessResult r = Run({}, "1\n2\n3\nD\n2\nD\n5\nQ\n5\n");
+  EXPECT_EQ(r.exit_code, 0);
+  std::vector<UserRecord> expected = {players[0], players[2], players[5]};
+  for (UserRecord& e : expected) e.BonusDiscs = 0;
+  EXPECT_EQ(UsersNow(), EncodeUserFile(expected));
+}
+
+TEST_F(KzsysopTest, DeleteMarksOnlyNumbersInRange) {
+  std::vector<UserRecord> players = Numbered(3);
+  std::string before = WriteUsers(players);
+  ProcessResult r = Run({}, "3\nD\n0\nD\n-1\nD\n4\nd\n2\nD\n2\nL\nkQ\n5\n");
+  EXPECT_EQ(r.exit_code, 0);
+  std::string deleted = "User " + Name25("PLAYER 002") + " deleted.\n";
+  std::string expected = std::string(kTitle) + Menu() + std::string(kEditMenu);
+  for (int i = 0; i < 3; ++i) expected += std::string(kDeletePrompt) + std::string(kEditMenu);
+  for (int i = 0; i < 2; ++i) {
+    expected += std::string(kDeletePrompt) + deleted + std::string(kEditMenu);
+  }
+  expected += ListLine(1, players[0]) + ListLine(2, players[1], true) + ListLine(3, players[2]) +
+              "--end of list--\n" + std::string(kEditMenu) + Menu();
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(UsersNow(), EncodeUserFile({players[0], players[2]}));
+}
+
+// The whole field loop as the sysop sees it, and what each answer stores.
+TEST_F(KzsysopTest, EditConversions) {
+  const UserRecord original = Player("JONATHAN SMITH", 77, 9);
+  struct Case {
+    const char* label;
+    std::string answers;  // field number, then the answer to its prompt
+    std::string prompt;   // "" for a field that asks nothing
+    UserRecord expected;
+  };
+  auto with = [&](auto change) {
+    UserRecord r = original;
+    change(r);
+    return r;
+  };
+  const std::string name26 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string name25 = name26.substr(0, 25);
+  const std::string score_prompt = "Enter new score: ";
+  const std::string discs_prompt = "Enter new number of bonus discs: ";
+  const std::string name_prompt = "Enter new name: ";
+  const std::string date_prompt = "Enter new date: (MMDDYY) ";
+  Case cases[] = {
+      {"score 32768", "3\n32768\n", score_prompt, with([](UserRecord& r) { r.Score = -32768; })},
+      {"score -1", "3\n-1\n", score_prompt, with([](UserRecord& r) { r.Score = -1; })},
+      {"score 65541", "3\n  +65541 and the rest\n", score_prompt,
+       with([](UserRecord& r) { r.Score = 5; })},
+      {"discs 300", "4\n300\n", discs_prompt, with([](UserRecord& r) { r.BonusDiscs = 44; })},
+      {"discs -1", "4\n-1\n", discs_prompt, with([](UserRecord& r) { r.BonusDiscs = 255; })},
+      {"name of 3 over 14", "1\nBob\n", name_prompt,
+       with([](UserRecord& r) { r.UserName = PadName("Bob"); })},
+      {"name of 25", "1\n" + name25 + "\n", name_prompt,
+       with([&](UserRecord& r) { r.UserName = PadName(name25); })},
+      {"name of 26 refused", "1\n" + name26 + "\n", name_prompt, original},
+      {"empty name refused", "1\n\n", name_prompt, original},
+      {"date of 6", "2\n123199\n", date_prompt, with([](UserRecord& r) { SetLastDate(r, "123199"); })},
+      {"empty date", "2\n\n", date_prompt, with([](UserRecord& r) { r.LastDateLength = 0; })},
+      {"date cut to 8", "2\n1231199945\n", date_prompt, with([](UserRecord& r) {
+         r.LastDateLength = 8;
+         r.LastDateChars = {'1', '2', '3', '1', '1', '9', '9', '9'};
+       })},
+      {"field 7", "7\n", "", original},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteUsers({Player("FIRST", 1), original});
+    ProcessResult r = Run({}, "3\nE\n2\n" + c.answers + "0\nQ\n5\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string(kTitle) + Menu() + std::string(kEditMenu) +
+                         std::string(kEditPrompt) + Fields(original) + std::string(kFieldPrompt) +
+                         c.prompt + Fields(c.expected) + std::string(kFieldPrompt) +
+                         std::string(kEditMenu) + Menu());
+    EXPECT_EQ(UsersNow(), EncodeUserFile({Player("FIRST", 1), c.expected}));
+  }
+}
+
+TEST_F(KzsysopTest, EditOfNoEntryAndBadNumbersAskAgain) {
+  std::string before = WriteUsers(Numbered(2));
+  // 0, 3 and -4 choose no entry; "abc", "12x" and "99999999999" are not numbers and are asked
+  // again; blank lines are waited past without a word.
+  ProcessResult r = Run({}, "3\nE\n0\nE\n3\ne\n-4\nD\nabc\n12x\n\n   \n99999999999\n0\nQ\n4\n");
+  EXPECT_EQ(r.exit_code, 1);
+  std::string again = std::string(kNotANumberLine) + std::string(kDeletePrompt);
+  EXPECT_EQ(r.out, std::string(kTitle) + Menu() + std::string(kEditMenu) +
+                       std::string(kEditPrompt) + std::string(kEditMenu) +
+                       std::string(kEditPrompt) + std::string(kEditMenu) +
+                       std::string(kEditPrompt) + std::string(kEditMenu) +
+                       std::string(kDeletePrompt) + again + again + again +
+                       std::string(kEditMenu) + Menu());
+  EXPECT_EQ(UsersNow(), before);
+}
+
+// The pause after every 24th line; the eight backspaces bring the cursor back over
+// "--more--", so the next line (or the end mark) overwrites it.
+TEST_F(KzsysopTest, ListPaging) {
+  for (int count : {24, 25, 49}) {
+    SCOPED_TRACE(count);
+    std::vector<UserRecord> players = Numbered(count);
+    std::string before = WriteUsers(players);
+    std::string keys(static_cast<std::size_t>(count / 24 + 1), 'k');
+    ProcessResult r = Run({}, "3\nD\n3\nL\n" + keys + "Q\n4\n");
+    EXPECT_EQ(r.exit_code, 1);
+    std::string list;
+    for (int i = 1; i <= count; ++i) {
+      list += ListLine(i, players[static_cast<std::size_t>(i - 1)], i == 3);
+      if (i % 24 == 0) list += "--more--\b\b\b\b\b\b\b\b";
+    }
+    list += "--end of list--\n";
+    EXPECT_EQ(r.out, std::string(kTitle) + Menu() + std::string(kEditMenu) +
+                         std::string(kDeletePrompt) + "User " + Name25("PLAYER 003") +
+                         " deleted.\n" + std::string(kEditMenu) + list +
+                         std::string(kEditMenu) + Menu());
+    EXPECT_EQ(UsersNow(), before);
+  }
+}
+
+// A batch file that runs out of answers: the program ends, says so, and writes nothing.
+TEST_F(KzsysopTest, EndOfInputEndsWithoutSaving) {
+  struct Case {
+    const char* label;
+    std::string input;
+    std::string tail;  // the output just before the message
+  } cases[] = {
+      {"nothing typed", "", Menu()},
+      {"at the main menu", "1\n", Menu("Delete_zero_scores ")},
+      {"at the edit menu", "3\nD\n1\n", std::string(kEditMenu)},
+      {"at a number prompt", "3\nE\n1\n", std::string(kFieldPrompt)},
+      {"at a text prompt", "3\nE\n1\n1\n", "Enter new name: "},
+      {"after a bad number", "3\nD\nx\n", std::string(kNotANumberLine) + std::string(kDeletePrompt)},
+      {"at the more pause", "3\nL\n", "--more--"},
+      {"at the end of the list", "3\nL\nk", "--end of list--"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string before = WriteUsers(Numbered(30));
+    ProcessResult r = Run({}, c.input);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.out.ends_with(c.tail + std::string(kInputEndedLine))) << r.out;
+    EXPECT_EQ(UsersNow(), before);
+  }
+}
+
+// More than the 200 entries of the old table: all loaded, edited, listed and saved.
+TEST_F(KzsysopTest, MoreThan200RecordsSurviveASave) {
+  std::vector<UserRecord> players = Numbered(250);
+  WriteUsers(players);
+  ProcessResult r = Run({}, "3\nD\n230\nE\n240\n3\n-7\n0\nQ\n5\n");
+  EXPECT_EQ(r.exit_code, 0);
+  players[239].Score = -7;
+  players.erase(players.begin() + 229);
+  EXPECT_EQ(UsersNow(), EncodeUserFile(players));
+}
+
+// A save the disk cannot take, made real by a file-size limit (with the signal that would
+// otherwise end the program ignored, so the write fails with an error); works as root too.
+TEST_F(KzsysopTest, FailedSaveLeavesTheFormerFileWhole) {
+  if (!PathExists("/bin/sh")) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
+  std::string before = WriteUsers(Numbered(40));
+  ProcessRun run;
+  run.program = "/bin/sh";
+  run.args = {"-c", "trap '' XFSZ; ulimit -f 0 && exec \"$0\" \"$@\"", BinPath("kzsysop"), "U"};
+  run.cwd = dir_.path();
+  ProcessResult r = testing::RunProcess(run);
+  if (r.exit_code == 0) GTEST_SKIP() << "the file-size limit did not take here";
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_TRUE(r.out.starts_with(std::string(kTitle) + "Runtime error 101: ")) << r.out;
+  EXPECT_EQ(UsersNow(), before);
+  EXPECT_EQ(FilesIn(dir_.path()), std::set<std::string>{kUserFileName});
+}
+
+}  // namespace
+}  // namespace kwazzle
