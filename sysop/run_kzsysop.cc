@@ -33,7 +33,7 @@ int RunKzsysop(const std::vector<std::string>& args, std::istream& in, std::ostr
         return kExitRefused;
       case MenuOutcome::kInputEnded:
         // The prompt that was waiting is still open on its line.
-        out << "\n" << kInputEnded << "\n" << std::flush;
+        out << "\n" << kInputEndedMessage << "\n" << std::flush;
         return kExitRefused;
       case MenuOutcome::kSave:
         break;
