@@ -1,5 +1,9 @@
 set(DOOR_VIEW_SOURCES
-  views.cc
+  answers.cc
+  more_check.cc
+  scoreboard.cc
+  status_chart.cc
+  view_pieces.cc
 )
 set(DOOR_VIEW_TESTS
 )
