@@ -24,6 +24,7 @@ KitClock::time_point TimeLimitEnd() {
 // The next key, or kKeyNone once `wait_end` (when given) has passed; kKeyCallerGone as soon
 // as the caller must leave. The limits are re-checked after every wake-up.
 std::uint8_t ReadKey(std::optional<KitClock::time_point> wait_end) {
+  bool looked = false;  // a key already there is taken even by a read that may not wait
   for (;;) {
     if (Kit.ExitRequested) return kKeyCallerGone;
     if (Kit.line == nullptr) {
@@ -49,10 +50,11 @@ std::uint8_t ReadKey(std::optional<KitClock::time_point> wait_end) {
       deadline = std::min(deadline, idle_end);
     }
     if (wait_end) {
-      if (now >= *wait_end) return kKeyNone;
+      if (now >= *wait_end && looked) return kKeyNone;
       deadline = std::min(deadline, *wait_end);
     }
     LineRead read = Kit.line->ReadByte(deadline);
+    looked = read.event == LineEvent::kTimeout;
     if (read.event == LineEvent::kHangup) {
       Kit.ExitRequested = true;
       continue;

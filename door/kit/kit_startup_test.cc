@@ -1,0 +1,252 @@
+// KitStartup, KitExit, KitFatalError and the caller log, in a folder of their own.
+#include <cstdlib>
+#include <string>
+
+#include "door/kit/kit_files_fixture.h"
+
+namespace kwazzle {
+namespace {
+
+using testing::PathExists;
+using testing::WriteBytes;
+
+constexpr const char* kSettings[] = {"KWAZZLE_CHARSET", "KWAZZLE_IDLE_MINUTES",
+                                     "KWAZZLE_CALLER_LOG", "KWAZZLE_LOCAL_COLOR",
+                                     "KWAZZLE_PAGE_LINES"};
+
+std::string LogLineBytes(const std::string& text) {
+  std::string line = "      " + text;
+  line.resize(62, ' ');
+  return line + "\r\n";
+}
+
+class StartupTest : public KitFilesTest {
+ protected:
+  void SetUp() override {
+    KitFilesTest::SetUp();
+    for (const char* name : kSettings) unsetenv(name);
+    WriteBytes(dir.File("KWAZZLE.CNF"), "KIT LINE\r\n80\r\n");
+  }
+  void TearDown() override {
+    for (const char* name : kSettings) unsetenv(name);
+    KitFilesTest::TearDown();
+  }
+
+  // Runs `step`, which must end the visit; returns the exit code.
+  template <typename Step>
+  int EndCode(Step step) {
+    try {
+      step();
+    } catch (const KitEnd& end) {
+      return end.exit_code;
+    }
+    ADD_FAILURE() << "the visit did not end";
+    return -1;
+  }
+
+  void StartWith(const std::string& info, const std::string& file_name = "PCBOARD.SYS") {
+    WriteBytes(dir.File(file_name), info);
+    KitStartup({"KWAZZLE.CNF", dir.path()});
+  }
+};
+
+TEST_F(StartupTest, ReadsTheDoorInformationWhateverTheCaseOfItsName) {
+  struct Case {
+    const char* file;
+    std::string sysdir_tail;
+  };
+  const Case cases[] = {{"PCBOARD.SYS", ""}, {"pcboard.sys", "/"}, {"PcBoard.Sys", "//"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    KitReset();
+    Kit.line = &line;
+    testing::TempDir sys;
+    WriteBytes(sys.File(c.file), DoorInfoBytes("MARY JONES", true, 45));
+    KitStartup({"KWAZZLE.CNF", sys.path() + c.sysdir_tail});
+    EXPECT_EQ(Kit.CallerName, "MARY JONES               ");
+    EXPECT_TRUE(Kit.ColorCapable);
+    EXPECT_EQ(Kit.NodeMark, '7');
+    EXPECT_EQ(Kit.MinutesAtStart, 45);
+    EXPECT_EQ(MinutesLeft(), 45);
+    EXPECT_EQ(Kit.ConfigLine, "KIT LINE");
+    EXPECT_FALSE(Kit.LocalMode);
+    EXPECT_FALSE(Kit.ExitRequested);
+    EXPECT_TRUE(line.sent().empty());
+  }
+}
+
+TEST_F(StartupTest, LocalModeNeedsNoDoorInformation) {
+  KitStartup({"KWAZZLE.CNF", dir.path(), "LOCAL"});
+  EXPECT_TRUE(Kit.LocalMode);
+  EXPECT_EQ(Kit.CallerName, std::string(25, ' '));
+  EXPECT_EQ(MinutesLeft(), 120);
+  EXPECT_TRUE(Kit.ColorCapable);
+  EXPECT_EQ(Kit.NodeMark, ' ');
+
+  KitReset();
+  Kit.line = &line;
+  setenv("KWAZZLE_LOCAL_COLOR", "N", 1);
+  KitStartup({"KWAZZLE.CNF", dir.path(), "LOCAL"});
+  EXPECT_FALSE(Kit.ColorCapable);
+}
+
+TEST_F(StartupTest, LocalMustBeExactAndLast) {
+  for (const char* word : {"local", "LOCALX"}) {
+    SCOPED_TRACE(word);
+    KitReset();
+    Kit.line = &line;
+    WriteBytes(dir.File("PCBOARD.SYS"), DoorInfoBytes("AL", false));
+    KitStartup({"KWAZZLE.CNF", dir.path(), word});
+    EXPECT_FALSE(Kit.LocalMode);
+    EXPECT_EQ(Kit.CallerName.substr(0, 2), "AL");
+  }
+}
+
+TEST_F(StartupTest, SettingsFromTheEnvironment) {
+  EXPECT_EQ(EndCode([&] {
+              StartWith(DoorInfoBytes("AL", false));
+              throw KitEnd{0};
+            }),
+            0);
+  EXPECT_EQ(Kit.IdleLimitSeconds, 300);
+  EXPECT_FALSE(Kit.Utf8Output);
+  EXPECT_EQ(Kit.CallerLogPath, "KWAZZLE.LOG");
+  EXPECT_EQ(Kit.PageLines, 23);
+
+  struct Case {
+    const char* idle;
+    int seconds;
+  };
+  for (const Case& c : {Case{"2", 120}, Case{"0", 0}, Case{"x", 300}, Case{"-1", 300}}) {
+    SCOPED_TRACE(c.idle);
+    KitReset();
+    Kit.line = &line;
+    setenv("KWAZZLE_IDLE_MINUTES", c.idle, 1);
+    setenv("KWAZZLE_CHARSET", "utf8", 1);
+    setenv("KWAZZLE_CALLER_LOG", "logs.txt", 1);
+    setenv("KWAZZLE_PAGE_LINES", "10", 1);
+    StartWith(DoorInfoBytes("AL", false));
+    EXPECT_EQ(Kit.IdleLimitSeconds, c.seconds);
+    EXPECT_TRUE(Kit.Utf8Output);
+    EXPECT_EQ(Kit.CallerLogPath, "logs.txt");
+    EXPECT_EQ(Kit.PageLines, 10);
+  }
+}
+
+TEST_F(StartupTest, FaultsEndInTheFatalError) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string info;  // "" = no door information file
+    std::string message;
+  };
+  std::string sys = dir.path();
+  std::string blank = DoorInfoBytes("", true);
+  const Case cases[] = {
+      {"no arguments", {}, DoorInfoBytes("AL", true),
+       "Door started without its configuration file and system directory."},
+      {"one argument", {"KWAZZLE.CNF"}, DoorInfoBytes("AL", true),
+       "Door started without its configuration file and system directory."},
+      {"missing", {"KWAZZLE.CNF", sys}, "",
+       "Door information file " + sys + "/PCBOARD.SYS is missing."},
+      {"short", {"KWAZZLE.CNF", sys}, DoorInfoBytes("AL", true).substr(0, 100),
+       "Door information file " + sys + "/PCBOARD.SYS is 100 bytes long, 128 needed."},
+      {"no caller", {"KWAZZLE.CNF", sys}, blank,
+       "Door information file " + sys + "/PCBOARD.SYS names no caller."},
+      {"no configuration", {"NONE.CNF", sys}, DoorInfoBytes("AL", false),
+       "Runtime error 2: open NONE.CNF (file not found: No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KitReset();
+    MemoryLine fresh;
+    Kit.line = &fresh;
+    std::remove("$door.err");
+    std::remove("KWAZZLE.LOG");
+    std::remove("PCBOARD.SYS");
+    if (!c.info.empty()) WriteBytes(dir.File("PCBOARD.SYS"), c.info);
+    EXPECT_EQ(EndCode([&] { KitStartup(c.args); }), 99);
+    EXPECT_EQ(fresh.sent(), c.message + "\r\nFatal Error!  Returning to system...\r\n");
+    std::string report = Read("$door.err");
+    EXPECT_NE(report.find("\r\n" + c.message + "\r\n"), std::string::npos) << report;
+    EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes(c.message.substr(0, 56)));
+  }
+}
+
+TEST_F(StartupTest, FatalErrorReport) {
+  StartWith(DoorInfoBytes("JOHN SMITH", true));
+  Kit.DoorName = "Kwazzle";
+  EXPECT_EQ(EndCode([] { KitFatalError("Runtime error 101: write USERS.DAT"); }), 99);
+  EXPECT_EQ(line.sent(), std::string(kWhite) +
+                             "Runtime error 101: write USERS.DAT\r\n"
+                             "Fatal Error!  Returning to system...\r\n");
+  std::string report = Read("$door.err");
+  // "MM-DD-YY HH:MM:SS  node 7  caller JOHN SMITH  door Kwazzle  kit 1.0"
+  ASSERT_GT(report.size(), 17u);
+  EXPECT_EQ(report.substr(2, 1) + report.substr(5, 1) + report.substr(8, 1), "--" + std::string(" "));
+  EXPECT_EQ(report.substr(17), "  node 7  caller JOHN SMITH  door Kwazzle  kit 1.0\r\n"
+                               "Runtime error 101: write USERS.DAT\r\n");
+  // A second report is appended.
+  Kit.InFatalError = false;
+  EXPECT_EQ(EndCode([] { KitFatalError("again"); }), 99);
+  EXPECT_EQ(Read("$door.err").substr(report.size() + 17),
+            "  node 7  caller JOHN SMITH  door Kwazzle  kit 1.0\r\nagain\r\n");
+}
+
+TEST_F(StartupTest, ExitReturnsTheCallerAndLeavesTheDoorInformation) {
+  std::string info = DoorInfoBytes("JOHN SMITH", true) + "board's own tail";
+  StartWith(info, "pcboard.sys");
+  Kit.DoorName = "Kwazzle";
+  EXPECT_EQ(EndCode([] { KitExit(); }), 0);
+  EXPECT_EQ(line.sent(),
+            "\r\nKwazzle door kit 1.0: closing Kwazzle.\r\nReturning to system.  Please wait...\r\n");
+  EXPECT_EQ(Read("pcboard.sys"), info);
+  EXPECT_FALSE(PathExists(dir.File("KWAZZLE.LOG")));
+}
+
+TEST_F(StartupTest, ExitWhenTheCallerMustLeaveBlanksTheCaller) {
+  struct Case {
+    char mode;
+    const char* off;
+  };
+  for (const Case& c : {Case{'G', "Caller went off Automatically"},
+                        Case{' ', "Caller went off Abnormally"}}) {
+    SCOPED_TRACE(c.off);
+    KitReset();
+    MemoryLine fresh;
+    Kit.line = &fresh;
+    std::remove("KWAZZLE.LOG");
+    std::string info = DoorInfoBytes("JOHN SMITH", false);
+    StartWith(info);
+    fresh.Pause(std::chrono::seconds(150));
+    EXPECT_EQ(GetKeyTimed(150000), kKeyNone);
+    Kit.ExitRequested = true;
+    Kit.ExitMode = c.mode;
+    EXPECT_EQ(EndCode([] { KitExit(); }), 0);
+    EXPECT_EQ(fresh.sent(), "\r\nKwazzle door kit 1.0: closing the door.\r\nMinutes used: 3\r\n");
+    info.replace(84, 25, std::string(25, ' '));
+    EXPECT_EQ(Read("PCBOARD.SYS"), info);
+    EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes("Minutes used: 3") + LogLineBytes(c.off));
+  }
+}
+
+TEST_F(StartupTest, ExitInLocalModeWritesNothing) {
+  KitStartup({"KWAZZLE.CNF", dir.path(), "LOCAL"});
+  Kit.ExitRequested = true;
+  EXPECT_EQ(EndCode([] { KitExit(); }), 0);
+  EXPECT_FALSE(PathExists(dir.File("PCBOARD.SYS")));
+  EXPECT_FALSE(PathExists(dir.File("KWAZZLE.LOG")));
+}
+
+TEST_F(StartupTest, LogLineShowsAndLogsWithMacros) {
+  StartWith(DoorInfoBytes("JOHN SMITH", true));
+  LogLine("Hello @FIRST@ (@user@), @TIMELEFT@ left @NOPE@", true);
+  EXPECT_EQ(line.sent(), std::string(kWhite) + "Hello JOHN (JOHN SMITH), 30 left @NOPE@\r\n");
+  LogLine(std::string(70, 'x'), false);
+  LogLine("", false);
+  EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes("Hello JOHN (JOHN SMITH), 30 left @NOPE@") +
+                                     LogLineBytes(std::string(56, 'x')) + LogLineBytes(""));
+}
+
+}  // namespace
+}  // namespace kwazzle
