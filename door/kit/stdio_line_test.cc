@@ -1,0 +1,243 @@
+// The real line end to end: the probe door run as a process on a pipe and on a pseudo-terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "testing/run_process.h"
+#include "testing/temp_dir.h"
+
+namespace kwazzle {
+namespace {
+
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+const std::string kSignOff = "\r\nKwazzle door kit 1.0: closing Probe.\r\n";
+
+std::string DoorInfo() {
+  std::string bytes(128, ' ');
+  bytes[11] = 'N';
+  bytes.replace(84, 10, "JOHN SMITH");
+  bytes[109] = 30;
+  bytes[110] = 0;
+  bytes[125] = '4';
+  return bytes;
+}
+
+std::string Blanked(std::string bytes) {
+  bytes.replace(84, 25, std::string(25, ' '));
+  return bytes;
+}
+
+std::string LogLineBytes(const std::string& text) {
+  std::string line = "      " + text;
+  line.resize(62, ' ');
+  return line + "\r\n";
+}
+
+class StdioLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir.File("PCBOARD.SYS"), DoorInfo());
+    WriteBytes(dir.File("KWAZZLE.CNF"), "kit\r\n");
+  }
+
+  testing::ProcessResult RunProbe(const std::string& input,
+                                  std::vector<std::string> args = {"KWAZZLE.CNF", "."}) {
+    testing::ProcessRun run;
+    run.program = KIT_PROBE_PATH;
+    run.args = std::move(args);
+    run.cwd = dir.path();
+    run.input = input;
+    run.timeout_seconds = 20;
+    return testing::RunProcess(run);
+  }
+
+  testing::TempDir dir;
+};
+
+TEST_F(StdioLineTest, PipeCarriesKeysAndOutputByteForByte) {
+  testing::ProcessResult result = RunProbe(std::string("ab\r\nc\r\0d\ne\xe1lhi\rq", 17));
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out,
+            "ready\r\nkey 97\r\nkey 98\r\nkey 13\r\nkey 99\r\nkey 13\r\nkey 100\r\nkey 13\r\n"
+            "key 101\r\nkey 225\r\nhiline:hi\r\n" +
+                kSignOff + "Returning to system.  Please wait...\r\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), DoorInfo());
+  EXPECT_FALSE(testing::PathExists(dir.File("KWAZZLE.LOG")));
+}
+
+TEST_F(StdioLineTest, EndOfInputIsALostCarrier) {
+  testing::ProcessResult result = RunProbe("a");
+  EXPECT_EQ(result.exit_code, 0);
+  // The output still goes out: only the keys have ended.
+  EXPECT_EQ(result.out, "ready\r\nkey 97\r\n" + kSignOff + "Minutes used: 0\r\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
+  EXPECT_EQ(ReadBytes(dir.File("KWAZZLE.LOG")),
+            LogLineBytes("Minutes used: 0") + LogLineBytes("Caller went off Abnormally"));
+}
+
+TEST_F(StdioLineTest, FatalErrorExits99) {
+  testing::ProcessResult result = RunProbe("f");
+  EXPECT_EQ(result.exit_code, 99);
+  EXPECT_EQ(result.out, "ready\r\nProbe fault.\r\nFatal Error!  Returning to system...\r\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(ReadBytes(dir.File("$door.err")).find("door Probe  kit 1.0\r\nProbe fault.\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), DoorInfo());
+}
+
+TEST_F(StdioLineTest, UsageWithoutArguments) {
+  testing::ProcessResult result = RunProbe("", {});
+  EXPECT_EQ(result.exit_code, 99);
+  EXPECT_NE(result.err.find("Usage: kwazzle CONFIGFILE SYSDIR [LOCAL]"), std::string::npos);
+  EXPECT_NE(result.out.find("Fatal Error!  Returning to system..."), std::string::npos);
+}
+
+// The probe on the slave side of a fresh pseudo-terminal, as a board runs a door.
+class PtyProbe {
+ public:
+  bool Start(const std::string& cwd) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return false;
+    tcgetattr(slave_, &cooked_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);  // anything on standard error would reach the caller's screen
+      close(master_);
+      if (chdir(cwd.c_str()) != 0) _exit(120);
+      execl(KIT_PROBE_PATH, KIT_PROBE_PATH, "KWAZZLE.CNF", ".", static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    return pid_ > 0;
+  }
+
+  ~PtyProbe() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  // Reads what the door sends until `text` has arrived (or 10 seconds pass).
+  bool ReadUntil(const std::string& text) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (received_.find(text) == std::string::npos) {
+      pollfd in{master_, POLLIN, 0};
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (poll(&in, 1, 100) == 1) {
+        char buffer[256];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        received_.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    return true;
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // The exit code, or -1 (killed, or still running after 10 seconds).
+  int Wait() {
+    for (int i = 0; i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+  termios Mode() const {
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    return mode;
+  }
+
+  const termios& cooked() const { return cooked_; }
+  const std::string& received() const { return received_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  termios cooked_{};
+  std::string received_;
+};
+
+void ExpectSameMode(const termios& got, const termios& want) {
+  EXPECT_EQ(got.c_iflag, want.c_iflag);
+  EXPECT_EQ(got.c_oflag, want.c_oflag);
+  EXPECT_EQ(got.c_cflag, want.c_cflag);
+  EXPECT_EQ(got.c_lflag, want.c_lflag);
+}
+
+TEST_F(StdioLineTest, TerminalIsRawForTheVisitAndRestoredAfter) {
+  PtyProbe probe;
+  if (!probe.Start(dir.path())) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(probe.ReadUntil("ready\r\n")) << probe.received();
+  termios during = probe.Mode();
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(during.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(during.c_oflag & OPOST, 0u);
+  // Ctrl-C, Ctrl-D and a key without Enter all arrive at once as bytes, not echoed.
+  probe.Type("\x03\x04" "a");
+  ASSERT_TRUE(probe.ReadUntil("key 97\r\n")) << probe.received();
+  EXPECT_EQ(probe.received(), "ready\r\nkey 3\r\nkey 4\r\nkey 97\r\n");
+  probe.Type("q");
+  EXPECT_EQ(probe.Wait(), 0);
+  ExpectSameMode(probe.Mode(), probe.cooked());
+}
+
+TEST_F(StdioLineTest, HangUpSignalsEndTheWaitingRead) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    WriteBytes(dir.File("PCBOARD.SYS"), DoorInfo());
+    std::remove(dir.File("KWAZZLE.LOG").c_str());
+    PtyProbe probe;
+    if (!probe.Start(dir.path())) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(probe.ReadUntil("ready\r\n")) << probe.received();
+    kill(probe.pid(), sig);
+    EXPECT_EQ(probe.Wait(), 0);
+    ExpectSameMode(probe.Mode(), probe.cooked());
+    EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
+    EXPECT_EQ(ReadBytes(dir.File("KWAZZLE.LOG")),
+              LogLineBytes("Minutes used: 0") + LogLineBytes("Caller went off Abnormally"));
+  }
+}
+
+TEST_F(StdioLineTest, FatalSignalRestoresTheTerminal) {
+  PtyProbe probe;
+  if (!probe.Start(dir.path())) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(probe.ReadUntil("ready\r\n"));
+  kill(probe.pid(), SIGSEGV);
+  EXPECT_EQ(probe.Wait(), -1);  // it still dies of the signal
+  ExpectSameMode(probe.Mode(), probe.cooked());
+}
+
+}  // namespace
+}  // namespace kwazzle
