@@ -1,9 +1,10 @@
 // DisplayFile: the search for the file to show, its @-codes and its paging.
+#include "door/kit/display_file.h"
+
 #include <sys/stat.h>
 
 #include "common/record_file.h"
 #include "common/text_lines.h"
-#include "door/kit/display_file.h"
 #include "door/kit/kit.h"
 #include "door/kit/kit_internal.h"
 #include "door/kit/kit_macros.h"
@@ -110,12 +111,12 @@ std::vector<std::string> DisplayFileCandidates(std::string_view name, bool color
 
 void DisplayFile(std::string_view name) {
   std::string found;
-  for (const std::string& candidate : DisplayFileCandidates(
-           name, Kit.ColorCapable, Kit.LanguageExtension, Kit.ConferenceNumber)) {
+  for (const std::string& candidate :
+       DisplayFileCandidates(name, Kit.ColorCapable, Kit.LanguageExtension, Kit.ConferenceNumber)) {
     std::size_t slash = candidate.rfind('/');
-    std::string path = slash == std::string::npos
-                           ? FindFileAnyCase(".", candidate)
-                           : FindFileAnyCase(candidate.substr(0, slash), candidate.substr(slash + 1));
+    std::string path = slash == std::string::npos ? FindFileAnyCase(".", candidate)
+                                                  : FindFileAnyCase(candidate.substr(0, slash),
+                                                                    candidate.substr(slash + 1));
     if (!path.empty() && IsShowable(path)) {
       found = path;
       break;

@@ -23,11 +23,14 @@ TEST(DisplayFileSearch, CandidatesInOrder) {
   const Case cases[] = {
       {"KWZHELP", true, "", 0, {"000HELPG", "KWZHELPG", "000HELP", "KWZHELP"}},
       {"KWZHELP", false, "", 0, {"000HELP", "KWZHELP"}},
-      {"KWZHELP", true, ".SPA", 12,
+      {"KWZHELP",
+       true,
+       ".SPA",
+       12,
        {"012HELPG.SPA", "KWZHELPG.SPA", "012HELPG", "KWZHELPG", "012HELP.SPA", "KWZHELP.SPA",
         "012HELP", "KWZHELP"}},
-      {"ABC", true, "", 0, {"ABCG", "ABC"}},        // three characters: no conference form
-      {"AB1X", false, "", 3, {"AB1X"}},             // third character a digit
+      {"ABC", true, "", 0, {"ABCG", "ABC"}},  // three characters: no conference form
+      {"AB1X", false, "", 3, {"AB1X"}},       // third character a digit
       {"ABCD", false, "", 3, {"003D", "ABCD"}},
       {"help/KWZHELP", false, "", 0, {"help/000HELP", "help/KWZHELP"}},
   };
@@ -43,7 +46,7 @@ TEST(DisplayFileCodes, ColorAttributes) {
     const char* ansi;
   };
   const Case cases[] = {
-      {"0F", "\x1b[0;1;37;40m"}, {"07", "\x1b[0;37;40m"},   {"1E", "\x1b[0;1;33;44m"},
+      {"0F", "\x1b[0;1;37;40m"}, {"07", "\x1b[0;37;40m"},     {"1E", "\x1b[0;1;33;44m"},
       {"4a", "\x1b[0;1;32;41m"}, {"8C", "\x1b[0;1;5;31;40m"}, {"00", "\x1b[0m"},
       {"FF", "\x1b[0m"},         {"03", "\x1b[0;36;40m"},
   };
@@ -99,7 +102,8 @@ TEST_F(DisplayFileTest, FolderOfTheSameNameIsNotShown) {
 
 TEST_F(DisplayFileTest, CodesAndMacros) {
   WriteBytes(dir.File("HELPG"),
-             "@X0FHi @FIRST@@X07!\r\nMail: a@b.c @x1e\r\n@CLS@top\r\n@x\r\nend\x1a" "after");
+             "@X0FHi @FIRST@@X07!\r\nMail: a@b.c @x1e\r\n@CLS@top\r\n@x\r\nend\x1a"
+             "after");
   WriteBytes(dir.File("HELP"), "");
   Kit.ColorCapable = true;
   DisplayFile("HELP");
@@ -126,8 +130,8 @@ TEST_F(DisplayFileTest, LongFilesPauseWithMore) {
     return "\r" + std::string(more.size() + typed, ' ') + "\r";
   };
   const Case cases[] = {
-      {"\r\r\r", "1\r\n2\r\n" + more + erased(0) + "3\r\n4\r\n" + more + erased(0) +
-                     "5\r\n6\r\n" + more + erased(0) + "7\r\n"},
+      {"\r\r\r", "1\r\n2\r\n" + more + erased(0) + "3\r\n4\r\n" + more + erased(0) + "5\r\n6\r\n" +
+                     more + erased(0) + "7\r\n"},
       {"n\r", "1\r\n2\r\n" + more + "n" + erased(1)},
       {"ns\r", "1\r\n2\r\n" + more + "ns" + erased(2) + "3\r\n4\r\n5\r\n6\r\n7\r\n"},
   };

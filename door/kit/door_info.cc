@@ -4,8 +4,8 @@ namespace kwazzle {
 
 bool ParseDoorInfo(std::string_view bytes, DoorInfoFields& out, std::string& fault) {
   if (bytes.size() < kDoorInfoSize) {
-    fault = "is " + std::to_string(bytes.size()) + " bytes long, " +
-            std::to_string(kDoorInfoSize) + " needed";
+    fault = "is " + std::to_string(bytes.size()) + " bytes long, " + std::to_string(kDoorInfoSize) +
+            " needed";
     return false;
   }
   auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };

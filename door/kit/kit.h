@@ -53,7 +53,7 @@ struct KitState {
   bool LocalMode = false;
   std::string ConfigPath;
   std::string SystemDir;
-  std::string DoorInfoPath;                 // the door information file as found
+  std::string DoorInfoPath;                  // the door information file as found
   std::array<std::uint8_t, 128> DoorInfo{};  // its first 128 bytes as read
   std::int16_t MinutesAtStart = 0;
   KitClock::time_point StartTime{};
@@ -99,12 +99,12 @@ void KitStartup(const std::vector<std::string>& args);
 
 // ---- output ----
 
-void NewLine();                        // CR LF; LinesSincePause + 1; checks the carrier
-void Display(std::string_view text);   // the text as it is, no line end, no counting
+void NewLine();                       // CR LF; LinesSincePause + 1; checks the carrier
+void Display(std::string_view text);  // the text as it is, no line end, no counting
 void DisplayLine(std::string_view text);
-void ClearScreen();                    // ESC [2J, with or without colour
-std::string ColorCode(Color color);    // ESC [..m, or "" without colour
-void DefaultColor();                   // sends ESC [0m with colour, nothing without
+void ClearScreen();                  // ESC [2J, with or without colour
+std::string ColorCode(Color color);  // ESC [..m, or "" without colour
+void DefaultColor();                 // sends ESC [0m with colour, nothing without
 // Shows the prompt, reads an answer of up to 255 characters, normalises it (upper case, blanks
 // trimmed, one blank after the first word, a trailing " NS"/";NS" cut), erases the prompt line,
 // leaves the answer in Kit.InputText and returns it; LinesSincePause := 1.
@@ -114,8 +114,8 @@ void DisplayFile(std::string_view name);  // a help file with the kit's colour c
 
 // ---- input ----
 
-std::uint8_t GetKey();                         // 227 when the caller must leave
-std::uint8_t GetKeyTimed(int milliseconds);    // 255 when no key came in time; 227 as GetKey
+std::uint8_t GetKey();                                // 227 when the caller must leave
+std::uint8_t GetKeyTimed(int milliseconds);           // 255 when no key came in time; 227 as GetKey
 void InputLine(std::string& buffer, int max_length);  // 227 alone in buffer when caller left
 
 // ---- values and tools ----

@@ -37,7 +37,8 @@ std::string NowStamp() {
 }
 
 std::string NodeText() {
-  if (Kit.NodeMark > 32 && Kit.NodeMark < 127) return std::string(1, static_cast<char>(Kit.NodeMark));
+  if (Kit.NodeMark > 32 && Kit.NodeMark < 127)
+    return std::string(1, static_cast<char>(Kit.NodeMark));
   return std::to_string(Kit.NodeMark);
 }
 

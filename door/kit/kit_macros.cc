@@ -1,9 +1,10 @@
 // The kit's @-codes in shown text: the text macros, and the board's @X colour codes.
+#include "door/kit/kit_macros.h"
+
 #include <ctime>
 
 #include "door/kit/kit.h"
 #include "door/kit/kit_internal.h"
-#include "door/kit/kit_macros.h"
 
 namespace kwazzle {
 namespace {

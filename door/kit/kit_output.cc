@@ -41,14 +41,30 @@ std::string ColorCode(Color color) {
   if (!Kit.ColorCapable) return "";
   const char* code = "0";
   switch (color) {
-    case Color::kRed: code = "1;31"; break;
-    case Color::kGreen: code = "1;32"; break;
-    case Color::kYellow: code = "1;33"; break;
-    case Color::kBlue: code = "1;34"; break;
-    case Color::kMagenta: code = "1;35"; break;
-    case Color::kCyan: code = "1;36"; break;
-    case Color::kWhite: code = "1;37"; break;
-    case Color::kGray: code = "0"; break;
+    case Color::kRed:
+      code = "1;31";
+      break;
+    case Color::kGreen:
+      code = "1;32";
+      break;
+    case Color::kYellow:
+      code = "1;33";
+      break;
+    case Color::kBlue:
+      code = "1;34";
+      break;
+    case Color::kMagenta:
+      code = "1;35";
+      break;
+    case Color::kCyan:
+      code = "1;36";
+      break;
+    case Color::kWhite:
+      code = "1;37";
+      break;
+    case Color::kGray:
+      code = "0";
+      break;
   }
   return std::string("\x1b[") + code + "m";
 }

@@ -93,8 +93,9 @@ void KitStartup(const std::vector<std::string>& args) {
   } else {
     std::string path = FindFileAnyCase(Kit.SystemDir, kDoorInfoName);
     if (path.empty()) {
-      std::string shown = Kit.SystemDir + (Kit.SystemDir.empty() || Kit.SystemDir.back() == '/'
-                                               ? "" : "/") + kDoorInfoName;
+      std::string shown = Kit.SystemDir +
+                          (Kit.SystemDir.empty() || Kit.SystemDir.back() == '/' ? "" : "/") +
+                          kDoorInfoName;
       KitFatalError("Door information file " + shown + " is missing.");
     }
     Kit.DoorInfoPath = path;

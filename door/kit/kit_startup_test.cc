@@ -143,17 +143,29 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
   std::string sys = dir.path();
   std::string blank = DoorInfoBytes("", true);
   const Case cases[] = {
-      {"no arguments", {}, DoorInfoBytes("AL", true),
+      {"no arguments",
+       {},
+       DoorInfoBytes("AL", true),
        "Door started without its configuration file and system directory."},
-      {"one argument", {"KWAZZLE.CNF"}, DoorInfoBytes("AL", true),
+      {"one argument",
+       {"KWAZZLE.CNF"},
+       DoorInfoBytes("AL", true),
        "Door started without its configuration file and system directory."},
-      {"missing", {"KWAZZLE.CNF", sys}, "",
+      {"missing",
+       {"KWAZZLE.CNF", sys},
+       "",
        "Door information file " + sys + "/PCBOARD.SYS is missing."},
-      {"short", {"KWAZZLE.CNF", sys}, DoorInfoBytes("AL", true).substr(0, 100),
+      {"short",
+       {"KWAZZLE.CNF", sys},
+       DoorInfoBytes("AL", true).substr(0, 100),
        "Door information file " + sys + "/PCBOARD.SYS is 100 bytes long, 128 needed."},
-      {"no caller", {"KWAZZLE.CNF", sys}, blank,
+      {"no caller",
+       {"KWAZZLE.CNF", sys},
+       blank,
        "Door information file " + sys + "/PCBOARD.SYS names no caller."},
-      {"no configuration", {"NONE.CNF", sys}, DoorInfoBytes("AL", false),
+      {"no configuration",
+       {"NONE.CNF", sys},
+       DoorInfoBytes("AL", false),
        "Runtime error 2: open NONE.CNF (file not found: No such file or directory)"},
   };
   for (const Case& c : cases) {
@@ -183,9 +195,11 @@ TEST_F(StartupTest, FatalErrorReport) {
   std::string report = Read("$door.err");
   // "MM-DD-YY HH:MM:SS  node 7  caller JOHN SMITH  door Kwazzle  kit 1.0"
   ASSERT_GT(report.size(), 17u);
-  EXPECT_EQ(report.substr(2, 1) + report.substr(5, 1) + report.substr(8, 1), "--" + std::string(" "));
-  EXPECT_EQ(report.substr(17), "  node 7  caller JOHN SMITH  door Kwazzle  kit 1.0\r\n"
-                               "Runtime error 101: write USERS.DAT\r\n");
+  EXPECT_EQ(report.substr(2, 1) + report.substr(5, 1) + report.substr(8, 1),
+            "--" + std::string(" "));
+  EXPECT_EQ(report.substr(17),
+            "  node 7  caller JOHN SMITH  door Kwazzle  kit 1.0\r\n"
+            "Runtime error 101: write USERS.DAT\r\n");
   // A second report is appended.
   Kit.InFatalError = false;
   EXPECT_EQ(EndCode([] { KitFatalError("again"); }), 99);
@@ -198,8 +212,9 @@ TEST_F(StartupTest, ExitReturnsTheCallerAndLeavesTheDoorInformation) {
   StartWith(info, "pcboard.sys");
   Kit.DoorName = "Kwazzle";
   EXPECT_EQ(EndCode([] { KitExit(); }), 0);
-  EXPECT_EQ(line.sent(),
-            "\r\nKwazzle door kit 1.0: closing Kwazzle.\r\nReturning to system.  Please wait...\r\n");
+  EXPECT_EQ(
+      line.sent(),
+      "\r\nKwazzle door kit 1.0: closing Kwazzle.\r\nReturning to system.  Please wait...\r\n");
   EXPECT_EQ(Read("pcboard.sys"), info);
   EXPECT_FALSE(PathExists(dir.File("KWAZZLE.LOG")));
 }
@@ -209,8 +224,8 @@ TEST_F(StartupTest, ExitWhenTheCallerMustLeaveBlanksTheCaller) {
     char mode;
     const char* off;
   };
-  for (const Case& c : {Case{'G', "Caller went off Automatically"},
-                        Case{' ', "Caller went off Abnormally"}}) {
+  for (const Case& c :
+       {Case{'G', "Caller went off Automatically"}, Case{' ', "Caller went off Abnormally"}}) {
     SCOPED_TRACE(c.off);
     KitReset();
     MemoryLine fresh;

@@ -42,9 +42,7 @@ bool FileExists(std::string_view name) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-int BitTest(const std::uint8_t* block, int index) {
-  return (block[index / 8] >> (index % 8)) & 1;
-}
+int BitTest(const std::uint8_t* block, int index) { return (block[index / 8] >> (index % 8)) & 1; }
 
 void BitSet(std::uint8_t* block, int index, bool on) {
   std::uint8_t mask = static_cast<std::uint8_t>(1u << (index % 8));

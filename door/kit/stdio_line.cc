@@ -143,7 +143,8 @@ LineRead StdioLine::ReadByte(KitClock::time_point deadline) {
   for (;;) {
     if (g_hangup_signal != 0) gone_ = true;
     if (gone_) return {LineEvent::kHangup, 0};
-    if (next_ < pending_.size()) return {LineEvent::kByte, static_cast<std::uint8_t>(pending_[next_++])};
+    if (next_ < pending_.size())
+      return {LineEvent::kByte, static_cast<std::uint8_t>(pending_[next_++])};
     int timeout = PollTimeout(deadline);
     pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
     int ready = ::poll(fds, g_wake_read >= 0 ? 2 : 1, timeout);

@@ -44,7 +44,7 @@ class StdioLine : public CallerLine {
   bool started_ = false;
   bool gone_ = false;         // the caller is gone (input ended, a signal, or output failed)
   bool output_gone_ = false;  // sending is pointless: a signal or a failed write
-  std::string pending_;  // keys read but not yet taken
+  std::string pending_;       // keys read but not yet taken
   std::size_t next_ = 0;
 };
 

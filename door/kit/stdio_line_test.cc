@@ -1,5 +1,6 @@
 // The real line end to end: the probe door run as a process on a pipe and on a pseudo-terminal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -7,8 +8,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -205,7 +204,9 @@ TEST_F(StdioLineTest, TerminalIsRawForTheVisitAndRestoredAfter) {
   EXPECT_EQ(during.c_iflag & (IXON | ICRNL), 0u);
   EXPECT_EQ(during.c_oflag & OPOST, 0u);
   // Ctrl-C, Ctrl-D and a key without Enter all arrive at once as bytes, not echoed.
-  probe.Type("\x03\x04" "a");
+  probe.Type(
+      "\x03\x04"
+      "a");
   ASSERT_TRUE(probe.ReadUntil("key 97\r\n")) << probe.received();
   EXPECT_EQ(probe.received(), "ready\r\nkey 3\r\nkey 4\r\nkey 97\r\n");
   probe.Type("q");
