@@ -31,6 +31,10 @@ bool TakePuzzleForPlay(std::int32_t number, std::uint8_t mark, PhraseRecord& out
 
 // ---- USERS.DAT ----
 
+// Start-up when USERS.DAT is missing: create it (never over a file another node created a
+// moment ago) holding the caller's fresh record; sets Door.CallerRecord and
+// Door.CallerRecordNumber. False when the file existed after all.
+bool CreateUserFileWithCaller();
 // Find the caller by name (first record with all 25 places equal) or append a fresh record;
 // sets Door.CallerRecord and Door.CallerRecordNumber. Returns true when the caller was new.
 bool FindOrRegisterCaller();

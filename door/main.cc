@@ -1,2 +1,5 @@
-// Replaced by the real door entry as start-up lands.
-int main() { return 0; }
+// The Kwazzle door: one caller visit on standard input and output.
+#include "door/kit/kit_main.h"
+#include "door/run_door.h"
+
+int main(int argc, char** argv) { return kwazzle::KitMain(argc, argv, kwazzle::RunDoor); }

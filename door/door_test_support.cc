@@ -1,0 +1,259 @@
+// The door tests' shared helpers: fixture files, expected screens, and the door as a process.
+#include "door/door_test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <stdexcept>
+
+#include "common/name_field.h"
+#include "common/user_file.h"
+#include "door/banner.h"
+#include "door/door_state.h"
+#include "door/kit/kit.h"
+
+namespace kwazzle::door_test {
+
+std::string Screen(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+std::string DoorInfoBytes(const Caller& caller) {
+  std::string bytes(128, ' ');
+  bytes[11] = caller.color ? 'Y' : 'N';
+  const NameField name = PadName(caller.name);
+  bytes.replace(84, kNameSize, name.data(), kNameSize);
+  const auto minutes = static_cast<std::uint16_t>(caller.minutes);
+  bytes[109] = static_cast<char>(minutes & 0xFF);
+  bytes[110] = static_cast<char>(minutes >> 8);
+  bytes[125] = caller.node_mark;
+  return bytes;
+}
+
+std::string ConfigBytes(const DoorConfig& config) {
+  return Screen({"I", kCrLf}) + std::to_string(config.PhraseCount) + "\r\n" +
+         std::to_string(config.GuessSeconds) + "\r\n" + std::to_string(config.SolvePoints) +
+         "\r\n" + std::to_string(config.MaxBonusDiscs) + "\r\n" +
+         std::to_string(config.DailyLimit) + "\r\n";
+}
+
+std::string WordsBytes(const std::vector<PhraseRecord>& puzzles) {
+  std::string bytes;
+  for (const PhraseRecord& puzzle : puzzles) {
+    const PhraseRecordBytes record = EncodePhraseRecord(puzzle);
+    bytes.append(record.begin(), record.end());
+  }
+  return bytes;
+}
+
+std::string WordsBytes(const std::vector<std::string>& phrases) {
+  std::vector<PhraseRecord> puzzles;
+  for (const std::string& phrase : phrases) puzzles.push_back(FillPhrase(phrase));
+  return WordsBytes(puzzles);
+}
+
+std::string UsersBytes(const std::vector<UserRecord>& records) { return EncodeUserFile(records); }
+
+UserRecord Player(std::string_view name, std::string_view last_date, std::int16_t score,
+                  std::uint8_t discs) {
+  UserRecord record = FreshUserRecord(name);
+  SetLastDate(record, last_date);
+  record.Score = score;
+  record.BonusDiscs = discs;
+  return record;
+}
+
+std::vector<UserRecord> PlayersIn(const std::string& bytes) {
+  std::vector<UserRecord> players;
+  for (std::size_t at = 0; at + kUserRecordSize <= bytes.size(); at += kUserRecordSize) {
+    UserRecordBytes record{};
+    for (std::size_t i = 0; i < kUserRecordSize; ++i) {
+      record[i] = static_cast<std::uint8_t>(bytes[at + i]);
+    }
+    players.push_back(DecodeUserRecord(record));
+  }
+  return players;
+}
+
+std::string Today() { return TodayDate(); }
+
+Board::Board(const Caller& caller, bool with_words) {
+  SetCaller(caller);
+  Write("KWAZZLE.CNF", ConfigBytes());
+  if (with_words) Write("WORDS.DAT", WordsBytes(std::vector<std::string>{"HELLO WORLD", "AN APPLE A DAY"}));
+}
+
+void Board::Write(std::string_view name, std::string_view bytes) const {
+  testing::WriteBytes(dir_.File(name), bytes);
+}
+
+std::string Board::Read(std::string_view name, bool* exists) const {
+  return testing::ReadBytes(dir_.File(name), exists);
+}
+
+bool Board::Has(std::string_view name) const { return testing::PathExists(dir_.File(name)); }
+
+void Board::SetCaller(const Caller& caller) const { Write("PCBOARD.SYS", DoorInfoBytes(caller)); }
+
+std::vector<std::string> Board::DoorArgs(std::vector<std::string> extra) const {
+  std::vector<std::string> args{"KWAZZLE.CNF", dir_.path()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+testing::ProcessResult Board::RunDoor(std::string keys, bool hang_up_at_end,
+                                      std::vector<std::string> extra_args) const {
+  testing::ProcessRun run;
+  run.program = testing::BinPath("kwazzle");
+  run.args = DoorArgs(std::move(extra_args));
+  run.cwd = dir_.path();
+  run.input = std::move(keys);
+  run.keep_input_open = !hang_up_at_end;
+  return testing::RunProcess(run);
+}
+
+DoorProcess::DoorProcess(const Board& board, std::vector<std::string> extra_args) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
+    throw std::runtime_error("pipe failed");
+  }
+  signal(SIGPIPE, SIG_IGN);
+  const std::string program = testing::BinPath("kwazzle");
+  const std::vector<std::string> args = board.DoorArgs(std::move(extra_args));
+  const std::string cwd = board.dir().path();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  in_fd_ = in_pipe[1];
+  out_fd_ = out_pipe[0];
+  err_fd_ = err_pipe[0];
+}
+
+DoorProcess::~DoorProcess() {
+  if (!ended_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  for (int fd : {in_fd_, out_fd_, err_fd_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+bool DoorProcess::ReadSome(std::chrono::milliseconds wait) {
+  pollfd fds[2];
+  nfds_t n = 0;
+  if (out_fd_ >= 0) fds[n++] = {out_fd_, POLLIN, 0};
+  if (err_fd_ >= 0) fds[n++] = {err_fd_, POLLIN, 0};
+  if (n == 0) return false;
+  if (poll(fds, n, static_cast<int>(wait.count())) <= 0) return true;
+  char buffer[65536];
+  for (nfds_t i = 0; i < n; ++i) {
+    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    const bool is_out = fds[i].fd == out_fd_;
+    const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+    if (got > 0) {
+      (is_out ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(got));
+    } else {
+      close(fds[i].fd);
+      (is_out ? out_fd_ : err_fd_) = -1;
+    }
+  }
+  return true;
+}
+
+bool DoorProcess::WaitFor(std::string_view text, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (result_.out.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !ReadSome(left)) return false;
+  }
+  return true;
+}
+
+void DoorProcess::Type(std::string_view keys) {
+  if (in_fd_ < 0) return;
+  std::size_t sent = 0;
+  while (sent < keys.size()) {
+    const ssize_t put = write(in_fd_, keys.data() + sent, keys.size() - sent);
+    if (put <= 0) return;
+    sent += static_cast<std::size_t>(put);
+  }
+}
+
+void DoorProcess::HangUp() {
+  if (in_fd_ >= 0) close(in_fd_);
+  in_fd_ = -1;
+}
+
+testing::ProcessResult DoorProcess::Finish(std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (out_fd_ >= 0 || err_fd_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(pid_, SIGKILL);
+      result_.timed_out = true;
+      break;
+    }
+    ReadSome(left);
+  }
+  HangUp();
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  ended_ = true;
+  result_.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result_;
+}
+
+std::string TitleScreen(bool color) {
+  std::string text = "\r\n\r\n";
+  for (const std::string& line : color ? ColorBanner() : PlainBanner()) text += line + "\r\n";
+  return text + "\r\n";
+}
+
+std::string StartScreen(bool color, Arrival arrival) {
+  auto in = [color](std::string_view code) { return color ? std::string(code) : std::string(); };
+  std::string text = TitleScreen(color) + in(kCyan) + std::string(32, ' ') + "Kwazzle version " +
+                     kDoorVersion + "\r\n\r\n";
+  if (arrival == Arrival::kFirstPlayer) {
+    text += in(kGreen) + "You are the first Kwazzle player.\r\n";
+    text += in(kWhite) + "Making a new user database..\r\n";
+  }
+  if (arrival == Arrival::kNewPlayer) text += in(kWhite) + "You are a new Kwazzle player.\r\n";
+  return text + in(kCyan) + std::string(kHitAnyKey) + " \r\n";
+}
+
+std::string CloseScreen(bool color) {
+  return Screen({kCrLf, color ? kCyan : "", "     Kwazzle version ", kDoorVersion, kCrLf, kCrLf,
+                 "Kwazzle door kit ", kKitVersion, ": closing Kwazzle.", kCrLf,
+                 "Returning to system.  Please wait...", kCrLf});
+}
+
+std::string AfterStartKey(const std::string& out) {
+  const std::size_t at = out.find(std::string(kHitAnyKey) + " \r\n");
+  if (at == std::string::npos) return "";
+  return out.substr(at + kHitAnyKey.size() + 3);
+}
+
+}  // namespace kwazzle::door_test

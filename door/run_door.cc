@@ -1,0 +1,126 @@
+// RunDoor: the start-up of a visit (title, local-mode refusal, the user file, the settings,
+// the caller found or registered, the new day), the menu, and the two ends of the door.
+#include "door/run_door.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/door_config.h"
+#include "common/exit_codes.h"
+#include "common/set80.h"
+#include "common/user_file.h"
+#include "door/banner.h"
+#include "door/command_menu.h"
+#include "door/data_files.h"
+#include "door/door_state.h"
+#include "door/kit/kit.h"
+
+namespace kwazzle {
+namespace {
+
+void ShowVersionLine(int indent) {
+  DisplayLine(ColorCode(Color::kCyan) + std::string(indent, ' ') + "Kwazzle version " +
+              kDoorVersion);
+}
+
+void ShowBanner() {
+  for (const std::string& line : Kit.ColorCapable ? ColorBanner() : PlainBanner()) {
+    DisplayLine(line);
+  }
+}
+
+void CloseFile(int& fd, const char* name) {
+  if (fd < 0) return;
+  const int result = ::close(fd);
+  fd = -1;
+  if (result != 0) {
+    KitFatalError(RunTimeErrorLine(IoFailed(kExitWriteError, name, "close", std::strerror(errno))));
+  }
+}
+
+int OpenDataFile(const char* name) {
+  const int fd = ::open(name, O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    const int saved = errno;
+    KitFatalError(
+        RunTimeErrorLine(IoFailed(DosErrorForOpen(name, saved), name, "open", std::strerror(saved))));
+  }
+  return fd;
+}
+
+// Rule D: a visit on another day than LastDate (earlier, later or "000000") starts with
+// nothing tried; a second visit on the same day starts with half the disc bound.
+void ApplyNewDay() {
+  const std::string today = TodayDate();
+  if (LastDateText(Door.CallerRecord) != today) {
+    Door.CallerRecord.TriedToday = Set80{};
+  } else {
+    Door.VisitDiscTally = static_cast<std::int16_t>(Door.Settings.MaxBonusDiscs / 2);
+  }
+  SetLastDate(Door.CallerRecord, today);
+}
+
+}  // namespace
+
+void RunDoor(const std::vector<std::string>& args) {
+  KitStartup(args);
+  Kit.DoorName = "Kwazzle";
+  NewLine();
+  NewLine();
+  ShowBanner();
+  NewLine();
+  if (Kit.CallerName.size() >= 2 && Kit.CallerName[0] == ' ' && Kit.CallerName[1] == ' ') {
+    DisplayLine(ColorCode(Color::kRed) + "Cannot run Kwazzle from LOCAL parameter.");
+    KitExit();
+  }
+  ShowVersionLine(32);
+  NewLine();
+  DoorReset();
+
+  if (!FileExists(kUserFileName) && CreateUserFileWithCaller()) {
+    DisplayLine(ColorCode(Color::kGreen) + "You are the first Kwazzle player.");
+    DisplayLine(ColorCode(Color::kWhite) + "Making a new user database..");
+  }
+  if (!FileExists(kWordsFileName)) FatalStop(kWordsMissingMessage);
+
+  Door.UsersFd = OpenDataFile(kUserFileName);
+  Door.WordsFd = OpenDataFile(kWordsFileName);
+
+  const IoStatus settings = ReadDoorConfig(Kit.ConfigPath, Door.Settings);
+  if (!settings.ok()) KitFatalError(RunTimeErrorLine(settings));
+
+  if (FindOrRegisterCaller()) {
+    DisplayLine(ColorCode(Color::kWhite) + "You are a new Kwazzle player.");
+  }
+  ApplyNewDay();
+
+  Display(ColorCode(Color::kCyan) + "...Hit any key to start...");
+  GetKey();
+  DisplayLine(" ");
+
+  CommandMenu();
+
+  NewLine();
+  CloseDoor();
+}
+
+void CloseDoor() {
+  NewLine();
+  ShowVersionLine(5);
+  CloseFile(Door.WordsFd, kWordsFileName);
+  WriteCallerRecord();
+  CloseFile(Door.UsersFd, kUserFileName);
+  KitExit();
+}
+
+void FatalStop(std::string_view message) {
+  LogLine(message, true);
+  NewLine();
+  ShowVersionLine(5);
+  KitExit();
+}
+
+}  // namespace kwazzle
