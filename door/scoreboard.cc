@@ -21,19 +21,11 @@ struct ScoreEntry {
 
 }  // namespace
 
-void ShowScoreboard() {
-  ShowTitleBox("Kwazzle Scoreboard");
-  // The caller's record goes to the file first, so the list shows the caller's score as it
-  // stands now, also before the door has saved it at the end of the visit.
-  WriteCallerRecord();
-  DisplayLine(" NAME                      SCORE");
-  NewLine();
-  // Every player is listed, however many the file holds: the list grows as needed, and the
-  // sort moves only small entries, so thousands of players stay quick.
-  std::vector<UserRecord> players = ReadAllPlayers();
+void ListScores(const std::vector<UserRecord>& players) {
   if (players.empty()) {
     DisplayLine("No scores (yet).");
   } else {
+    // The sort moves only small entries, so thousands of players stay quick.
     std::vector<ScoreEntry> ranking;
     ranking.reserve(players.size());
     for (std::size_t i = 0; i < players.size(); ++i) ranking.push_back({players[i].Score, i});
@@ -49,6 +41,18 @@ void ShowScoreboard() {
   }
   NewLine();
   PressEnter();
+}
+
+void ShowScoreboard() {
+  ShowTitleBox("Kwazzle Scoreboard");
+  // The caller's record goes to the file first, so the list shows the caller's score as it
+  // stands now, also before the door has saved it at the end of the visit.
+  WriteCallerRecord();
+  DisplayLine(" NAME                      SCORE");
+  NewLine();
+  // Every player is listed, however many the file holds: the list grows as needed (nothing
+  // is ever written from it).
+  ListScores(ReadAllPlayers());
 }
 
 }  // namespace kwazzle

@@ -5,8 +5,10 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/phrase_record.h"
+#include "common/user_record.h"
 
 namespace kwazzle {
 
@@ -37,5 +39,10 @@ bool CallerTriedToday(int number);
 // The step after each listed entry: MoreCheck unless NonStop is set; true when the view must
 // end at once (StopListing), without its closing PressEnter.
 bool PagingStepEnds();
+
+// The scoreboard from its list of players on: "No scores (yet)." for none, otherwise every
+// player ranked by ScoreSort with the paging step after each; then the closing PressEnter
+// (not when the caller stopped the listing).
+void ListScores(const std::vector<UserRecord>& players);
 
 }  // namespace kwazzle

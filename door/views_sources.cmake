@@ -6,4 +6,9 @@ set(DOOR_VIEW_SOURCES
   view_pieces.cc
 )
 set(DOOR_VIEW_TESTS
+  answers_test.cc
+  more_check_test.cc
+  scoreboard_test.cc
+  status_chart_test.cc
+  view_pieces_test.cc
 )

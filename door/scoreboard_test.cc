@@ -1,0 +1,151 @@
+// The scoreboard: its exact screen with and without colour, the caller's record written first,
+// ties in ScoreSort order, its pages, and files with no, many or odd records.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/score_sort.h"
+#include "door/view_pieces.h"
+#include "door/views.h"
+#include "door/views_test_fixture.h"
+
+namespace kwazzle::view_test {
+namespace {
+
+using ScoreboardTest = ViewTest;
+
+const std::string kBars(20, '\xC4');
+constexpr std::string_view kHeader = " NAME                      SCORE";
+
+std::string TitleAndHeader(bool color) {
+  return Screen({kClear, color ? kCyan : "", "\xDA", kBars, "\xBF", kCrLf,  //
+                 "\xB3 Kwazzle Scoreboard \xB3", kCrLf,                      //
+                 "\xC0", kBars, "\xD9", kCrLf,                               //
+                 kCrLf, kHeader, kCrLf, kCrLf});
+}
+
+TEST_F(ScoreboardTest, ShowsEveryPlayerRankedExactly) {
+  struct Case {
+    bool color;
+  } cases[] = {{.color = true}, {.color = false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.color ? "colour" : "plain");
+    WritePlayers({Player("JOHN SMITH", 12), Player("MARY O'BRIEN", 30), Player("bob", -3)}, 0);
+    Kit.ColorCapable = c.color;
+    Kit.LinesSincePause = 2;
+    line.ClearSent();
+    line.Type("\r");
+    ShowScoreboard();
+    auto code = [&](std::string_view text) { return c.color ? text : std::string_view(); };
+    std::string want = TitleAndHeader(c.color) +
+                       Screen({" ", code(kMagenta), "Mary O'brien             ", code(kNormal),
+                               " 30", kCrLf,  //
+                               " ", code(kMagenta), "John Smith               ", code(kNormal),
+                               " 12", kCrLf,  //
+                               " ", code(kMagenta), "bob                      ", code(kNormal),
+                               " -3", kCrLf,  //
+                               kCrLf});
+    EXPECT_EQ(line.sent(), want + PressEnterText());
+  }
+}
+
+TEST_F(ScoreboardTest, ShowsAndSavesTheCallersUnsavedScore) {
+  WritePlayers({Player("ANN", 10), Player("JOHN SMITH", 0), Player("ZED", 20)}, 1);
+  Door.CallerRecord.Score = 15;  // won in this visit, not yet written back
+  line.Type("\r");
+  ShowScoreboard();
+  EXPECT_NE(line.sent().find(Screen({" Zed                       20", kCrLf,
+                                     " John Smith                15", kCrLf,
+                                     " Ann                       10", kCrLf})),
+            std::string::npos)
+      << line.sent();
+  EXPECT_EQ(UsersFile(), UserBytes({Player("ANN", 10), Door.CallerRecord, Player("ZED", 20)}));
+}
+
+TEST_F(ScoreboardTest, ListsTiesAsScoreSortOrdersThem) {
+  // File order A 5, B 5, C 7 ends C, B, A; the larger mix is checked against the shared sort.
+  std::vector<UserRecord> players = {Player("A", 5), Player("B", 5), Player("C", 7),
+                                     Player("D", 5), Player("E", -1), Player("F", 7),
+                                     Player("G", 0), Player("H", 5)};
+  WritePlayers(players, 0);
+  Door.NonStop = true;
+  line.Type("\r");
+  ShowScoreboard();
+  std::vector<UserRecord> sorted = players;
+  ScoreSort(sorted);
+  std::string want;
+  for (const UserRecord& p : sorted) {
+    want += " " + std::string(NameText(p.UserName)) + " " + std::to_string(p.Score) + "\r\n";
+  }
+  EXPECT_NE(line.sent().find(want), std::string::npos) << line.sent();
+
+  line.ClearSent();
+  WritePlayers({Player("A", 5), Player("B", 5), Player("C", 7)}, 0);
+  line.Type("\r");
+  ShowScoreboard();
+  EXPECT_NE(line.sent().find(Screen({" C                         7", kCrLf,
+                                     " B                         5", kCrLf,
+                                     " A                         5", kCrLf})),
+            std::string::npos);
+}
+
+TEST_F(ScoreboardTest, FirstPauseAfterPlayer15ThenEvery22) {
+  std::vector<UserRecord> players;
+  for (int i = 0; i < 60; ++i) players.push_back(Player("P" + std::to_string(i), 100));
+  WritePlayers(players, 0);
+  line.Type("\r" "\r" "\r" "\r");  // three pages, then the closing PressEnter
+  ShowScoreboard();
+  EXPECT_EQ(EntriesBeforeEachPause(line.sent(), " P"), (std::vector<int>{15, 37, 59}));
+  EXPECT_TRUE(line.sent().ends_with(PressEnterText()));
+}
+
+TEST_F(ScoreboardTest, NStopsWithoutPressEnter) {
+  std::vector<UserRecord> players;
+  for (int i = 0; i < 30; ++i) players.push_back(Player("P" + std::to_string(i), 1));
+  WritePlayers(players, 0);
+  line.Type("N\r");
+  ShowScoreboard();
+  EXPECT_TRUE(line.sent().ends_with(MoreText("N")));
+  EXPECT_EQ(EntriesBeforeEachPause(line.sent(), " P"), (std::vector<int>{15}));
+}
+
+TEST_F(ScoreboardTest, ListsMoreThan200PlayersAndWritesOnlyTheCaller) {
+  std::vector<UserRecord> players;
+  for (int i = 0; i < 3000; ++i) {
+    players.push_back(Player("PLAYER " + std::to_string(i), static_cast<std::int16_t>(i % 97)));
+  }
+  WritePlayers(players, 2500);
+  const std::string before = UsersFile();
+  line.Type("C\r" "\r");
+  ShowScoreboard();
+  std::size_t listed = 0;
+  for (std::size_t at = line.sent().find(" Player "); at != std::string::npos;
+       at = line.sent().find(" Player ", at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, 3000u);
+  EXPECT_EQ(UsersFile(), before);
+  EXPECT_TRUE(line.sent().ends_with(PressEnterText()));
+}
+
+TEST_F(ScoreboardTest, AnEmptyFileGetsTheCallerWrittenBackAndListed) {
+  // Somebody emptied USERS.DAT during the visit: the caller's record is written again first.
+  testing::WriteBytes(dir_.File("USERS.DAT"), "");
+  Door.CallerRecord.Score = 4;
+  line.Type("\r");
+  ShowScoreboard();
+  EXPECT_NE(line.sent().find(Screen({kHeader, kCrLf, kCrLf, " John Smith                4",
+                                     kCrLf, kCrLf})),
+            std::string::npos)
+      << line.sent();
+  EXPECT_EQ(UsersFile(), UserBytes({Door.CallerRecord}));
+}
+
+TEST_F(ScoreboardTest, NoPlayersGivesNoScoresYet) {
+  line.Type("\r");
+  ListScores({});
+  EXPECT_EQ(line.sent(), Screen({"No scores (yet).", kCrLf, kCrLf}) + PressEnterText());
+}
+
+}  // namespace
+}  // namespace kwazzle::view_test
