@@ -10,12 +10,10 @@
 #include "door/door_state.h"
 #include "door/kit/kit.h"
 #include "door/puzzle_choice.h"
+#include "door/run_door.h"
 #include "door/views.h"
 
 namespace kwazzle {
-
-[[noreturn]] void CloseDoor();  // door/run_door.h
-
 namespace {
 
 // The answer as a puzzle number: leading blanks skipped, then a sign and decimal digits or a

@@ -4,6 +4,9 @@ set(DOOR_PLAY_SOURCES
   puzzle_play.cc
 )
 set(DOOR_PLAY_TESTS
+  command_menu_test.cc
+  puzzle_choice_test.cc
+  puzzle_play_test.cc
 )
 
 # The help files the menu's H command shows, beside the other shipped data and installed with
