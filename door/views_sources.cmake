@@ -11,4 +11,5 @@ set(DOOR_VIEW_TESTS
   scoreboard_test.cc
   status_chart_test.cc
   view_pieces_test.cc
+  views_end_to_end_test.cc
 )
