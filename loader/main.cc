@@ -1,0 +1,16 @@
+// kzadd: loads phrases from a text file into WORDS.DAT in the current directory.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/console_charset.h"
+#include "loader/run_kzadd.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  kwazzle::ConsoleStream console(std::cout, kwazzle::WantsUtf8Console());
+  std::ostream out(&console);
+  int code = kwazzle::RunKzadd(args, out);
+  out.flush();
+  return code;
+}
