@@ -141,6 +141,24 @@ TEST_F(ScoreboardTest, AnEmptyFileGetsTheCallerWrittenBackAndListed) {
   EXPECT_EQ(UsersFile(), UserBytes({Door.CallerRecord}));
 }
 
+TEST_F(ScoreboardTest, APartRecordAtTheEndIsNoPlayer) {
+  // 2 whole records and 20 bytes of a third: the list holds the whole ones, and the caller's
+  // write leaves the trailing bytes as they were.
+  WritePlayers({Player("JOHN SMITH", 3), Player("ANN", 8)}, 0);
+  const std::string tail(20, 'Q');
+  testing::WriteBytes(dir_.File("USERS.DAT"), UsersFile() + tail);
+  Door.CallerRecord.Score = 9;
+  Kit.ColorCapable = false;
+  line.Type("\r");
+  ShowScoreboard();
+  EXPECT_NE(line.sent().find(Screen({kHeader, kCrLf, kCrLf,  //
+                                     " John Smith                9", kCrLf,
+                                     " Ann                       8", kCrLf, kCrLf})),
+            std::string::npos)
+      << line.sent();
+  EXPECT_EQ(UsersFile(), UserBytes({Door.CallerRecord, Player("ANN", 8)}) + tail);
+}
+
 TEST_F(ScoreboardTest, NoPlayersGivesNoScoresYet) {
   line.Type("\r");
   ListScores({});
