@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/name_field.h"
@@ -118,14 +120,20 @@ testing::ProcessResult Board::RunDoor(std::string keys, bool hang_up_at_end,
   return testing::RunProcess(run);
 }
 
-DoorProcess::DoorProcess(const Board& board, std::vector<std::string> extra_args) {
+std::vector<std::string> Board::NodeArgs(std::string_view folder, const Caller& caller) const {
+  const std::string sysdir = dir_.File(folder);
+  mkdir(sysdir.c_str(), 0777);
+  testing::WriteBytes(sysdir + "/PCBOARD.SYS", DoorInfoBytes(caller));
+  return {"KWAZZLE.CNF", sysdir};
+}
+
+DoorProcess::DoorProcess(const Board& board, std::vector<std::string> args) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
     throw std::runtime_error("pipe failed");
   }
   signal(SIGPIPE, SIG_IGN);
   const std::string program = testing::BinPath("kwazzle");
-  const std::vector<std::string> args = board.DoorArgs(std::move(extra_args));
   const std::string cwd = board.dir().path();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -224,6 +232,28 @@ testing::ProcessResult DoorProcess::Finish(std::chrono::seconds limit) {
   ended_ = true;
   result_.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result_;
+}
+
+int LockWaitersOn(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  // Lines of waiting requests read "N: -> OFDLCK ADVISORY WRITE -1 MAJ:MIN:INODE 0 EOF".
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::istringstream locks(testing::ReadBytes("/proc/locks"));
+  int waiting = 0;
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) ++waiting;
+  }
+  return waiting;
+}
+
+bool WaitForLockWaiters(const std::string& path, int count, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (LockWaitersOn(path) < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(10000);
+  }
+  return true;
 }
 
 std::string TitleScreen(bool color) {

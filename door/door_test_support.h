@@ -78,6 +78,9 @@ class Board {
 
   // The door's command line: KWAZZLE.CNF and the folder (and any extra arguments).
   std::vector<std::string> DoorArgs(std::vector<std::string> extra = {}) const;
+  // Another node on the same board: its own SYSDIR (a subfolder `folder`) with its own
+  // PCBOARD.SYS; the door's command line for that node.
+  std::vector<std::string> NodeArgs(std::string_view folder, const Caller& caller) const;
 
   // Runs the door to its end with `keys` typed. When `hang_up_at_end` is false, standard
   // input stays open after the keys (so their end is no lost carrier); then the keys must
@@ -93,7 +96,9 @@ class Board {
 // keys, hang up, and collect the end.
 class DoorProcess {
  public:
-  DoorProcess(const Board& board, std::vector<std::string> extra_args = {});
+  // Starts the door in the board's folder with the command line `args` (Board::DoorArgs or
+  // Board::NodeArgs).
+  DoorProcess(const Board& board, std::vector<std::string> args);
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
   DoorProcess& operator=(const DoorProcess&) = delete;
@@ -116,6 +121,12 @@ class DoorProcess {
   testing::ProcessResult result_;
   bool ended_ = false;
 };
+
+// How many lock requests are waiting on the file `path` names now (from /proc/locks), and a
+// wait until at least `count` are (false when `limit` passes first).
+int LockWaitersOn(const std::string& path);
+bool WaitForLockWaiters(const std::string& path, int count,
+                        std::chrono::seconds limit = std::chrono::seconds(20));
 
 // The expected bytes of the title: two line ends, the nine banner lines, a line end.
 std::string TitleScreen(bool color);

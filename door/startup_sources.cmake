@@ -10,4 +10,5 @@ set(DOOR_STARTUP_SOURCES
 set(DOOR_STARTUP_TESTS
   door_test_support.cc
   banner_test.cc
+  run_door_e2e_test.cc
 )
