@@ -11,4 +11,6 @@ set(DOOR_STARTUP_TESTS
   door_test_support.cc
   banner_test.cc
   run_door_e2e_test.cc
+  run_door_test.cc
+  data_files_test.cc
 )
