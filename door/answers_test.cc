@@ -12,15 +12,6 @@ namespace {
 
 using AnswersTest = ViewTest;
 
-const std::string kBars(17, '\xC4');
-
-std::string Title(bool color) {
-  return Screen({kClear, color ? kCyan : "", "\xDA", kBars, "\xBF", kCrLf,  //
-                 "\xB3 Kwazzle Answers \xB3", kCrLf,                         //
-                 "\xC0", kBars, "\xD9", kCrLf,                               //
-                 kCrLf});
-}
-
 TEST_F(AnswersTest, ShowsTheSolvedPuzzlesExactly) {
   const std::string full(80, 'W');  // a phrase of the full 80 characters: no empty line after
   struct Case {
@@ -35,19 +26,17 @@ TEST_F(AnswersTest, ShowsTheSolvedPuzzlesExactly) {
     line.ClearSent();
     line.Type("\r");
     ShowAnswers();
-    auto code = [&](std::string_view text) { return c.color ? text : std::string_view(); };
-    std::string want = Title(c.color) +
-                       Screen({code(kYellow), "Kwazzle #1    ", code(kCyan), "8 letters    ",
-                               "Solved by ", code(kMagenta), "Mary O'brien             ", kCrLf,
-                               code(kWhite), "GOOD LUCK", kCrLf,  //
-                               kCrLf,                             //
-                               code(kYellow), "Kwazzle #3    ", code(kCyan), "80 letters   ",
-                               "Solved by ", code(kMagenta), "John Smith               ", kCrLf,
-                               code(kWhite), full, kCrLf,  //
-                               code(kYellow), "Kwazzle #4    ", code(kCyan), "6 letters    ",
-                               "Solved by ", code(kMagenta), "bob                      ", kCrLf,
-                               code(kWhite), "A, B & C!", kCrLf,  //
-                               kCrLf});
+    const ColorText code{c.color};
+    const std::string want = TitleBoxScreen("Kwazzle Answers", c.color) +
+                             Line({code(kYellow), "Kwazzle #1    ", code(kCyan), "8 letters    ",
+                                   "Solved by ", code(kMagenta), "Mary O'brien             "}) +
+                             Line({code(kWhite), "GOOD LUCK"}) + Line({}) +
+                             Line({code(kYellow), "Kwazzle #3    ", code(kCyan), "80 letters   ",
+                                   "Solved by ", code(kMagenta), "John Smith               "}) +
+                             Line({code(kWhite), full}) +
+                             Line({code(kYellow), "Kwazzle #4    ", code(kCyan), "6 letters    ",
+                                   "Solved by ", code(kMagenta), "bob                      "}) +
+                             Line({code(kWhite), "A, B & C!"}) + Line({});
     EXPECT_EQ(line.sent(), want + PressEnterText());
   }
 }
@@ -67,7 +56,7 @@ TEST_F(AnswersTest, NothingSolvedEndsWithoutPressEnter) {
     Kit.LinesSincePause = 2;
     line.ClearSent();
     ShowAnswers();
-    EXPECT_EQ(line.sent(), Title(c.color) + std::string(c.message));
+    EXPECT_EQ(line.sent(), TitleBoxScreen("Kwazzle Answers", c.color) + std::string(c.message));
   }
 }
 
@@ -80,7 +69,7 @@ TEST_F(AnswersTest, PagesAfterFullPagesAndStopsOnN) {
     puzzles.push_back(Puzzle("OPEN"));
   }
   WritePuzzles(puzzles);
-  line.Type("\r" "n\r");
+  TypeAnswers({"", "n"});
   ShowAnswers();
   EXPECT_EQ(EntriesBeforeEachPause(line.sent(), "Solved by"), (std::vector<int>{6, 14}));
   EXPECT_TRUE(line.sent().ends_with(MoreText("n")));

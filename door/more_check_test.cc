@@ -17,9 +17,8 @@ TEST_F(MoreCheckTest, PausesOnlyOutsideOneTo22) {
     std::int16_t lines;
     bool pauses;
   } cases[] = {
-      {.lines = 1, .pauses = false},  {.lines = 2, .pauses = false},
-      {.lines = 22, .pauses = false}, {.lines = 23, .pauses = true},
-      {.lines = 40, .pauses = true},  {.lines = 0, .pauses = true},
+      {.lines = 1, .pauses = false}, {.lines = 2, .pauses = false}, {.lines = 22, .pauses = false},
+      {.lines = 23, .pauses = true}, {.lines = 40, .pauses = true}, {.lines = 0, .pauses = true},
       {.lines = -5, .pauses = true},
   };
   for (const Case& c : cases) {

@@ -14,14 +14,10 @@ namespace {
 
 using ScoreboardTest = ViewTest;
 
-const std::string kBars(20, '\xC4');
 constexpr std::string_view kHeader = " NAME                      SCORE";
 
 std::string TitleAndHeader(bool color) {
-  return Screen({kClear, color ? kCyan : "", "\xDA", kBars, "\xBF", kCrLf,  //
-                 "\xB3 Kwazzle Scoreboard \xB3", kCrLf,                      //
-                 "\xC0", kBars, "\xD9", kCrLf,                               //
-                 kCrLf, kHeader, kCrLf, kCrLf});
+  return TitleBoxScreen("Kwazzle Scoreboard", color) + Line({kHeader}) + Line({});
 }
 
 TEST_F(ScoreboardTest, ShowsEveryPlayerRankedExactly) {
@@ -36,15 +32,12 @@ TEST_F(ScoreboardTest, ShowsEveryPlayerRankedExactly) {
     line.ClearSent();
     line.Type("\r");
     ShowScoreboard();
-    auto code = [&](std::string_view text) { return c.color ? text : std::string_view(); };
-    std::string want = TitleAndHeader(c.color) +
-                       Screen({" ", code(kMagenta), "Mary O'brien             ", code(kNormal),
-                               " 30", kCrLf,  //
-                               " ", code(kMagenta), "John Smith               ", code(kNormal),
-                               " 12", kCrLf,  //
-                               " ", code(kMagenta), "bob                      ", code(kNormal),
-                               " -3", kCrLf,  //
-                               kCrLf});
+    const ColorText code{c.color};
+    const std::string want =
+        TitleAndHeader(c.color) +
+        Line({" ", code(kMagenta), "Mary O'brien             ", code(kNormal), " 30"}) +
+        Line({" ", code(kMagenta), "John Smith               ", code(kNormal), " 12"}) +
+        Line({" ", code(kMagenta), "bob                      ", code(kNormal), " -3"}) + Line({});
     EXPECT_EQ(line.sent(), want + PressEnterText());
   }
 }
@@ -54,9 +47,9 @@ TEST_F(ScoreboardTest, ShowsAndSavesTheCallersUnsavedScore) {
   Door.CallerRecord.Score = 15;  // won in this visit, not yet written back
   line.Type("\r");
   ShowScoreboard();
-  EXPECT_NE(line.sent().find(Screen({" Zed                       20", kCrLf,
-                                     " John Smith                15", kCrLf,
-                                     " Ann                       10", kCrLf})),
+  EXPECT_NE(line.sent().find(Line({" Zed                       20"}) +
+                             Line({" John Smith                15"}) +
+                             Line({" Ann                       10"})),
             std::string::npos)
       << line.sent();
   EXPECT_EQ(UsersFile(), UserBytes({Player("ANN", 10), Door.CallerRecord, Player("ZED", 20)}));
@@ -64,7 +57,7 @@ TEST_F(ScoreboardTest, ShowsAndSavesTheCallersUnsavedScore) {
 
 TEST_F(ScoreboardTest, ListsTiesAsScoreSortOrdersThem) {
   // File order A 5, B 5, C 7 ends C, B, A; the larger mix is checked against the shared sort.
-  std::vector<UserRecord> players = {Player("A", 5), Player("B", 5), Player("C", 7),
+  std::vector<UserRecord> players = {Player("A", 5), Player("B", 5),  Player("C", 7),
                                      Player("D", 5), Player("E", -1), Player("F", 7),
                                      Player("G", 0), Player("H", 5)};
   WritePlayers(players, 0);
@@ -83,9 +76,9 @@ TEST_F(ScoreboardTest, ListsTiesAsScoreSortOrdersThem) {
   WritePlayers({Player("A", 5), Player("B", 5), Player("C", 7)}, 0);
   line.Type("\r");
   ShowScoreboard();
-  EXPECT_NE(line.sent().find(Screen({" C                         7", kCrLf,
-                                     " B                         5", kCrLf,
-                                     " A                         5", kCrLf})),
+  EXPECT_NE(line.sent().find(Line({" C                         7"}) +
+                             Line({" B                         5"}) +
+                             Line({" A                         5"})),
             std::string::npos);
 }
 
@@ -93,7 +86,7 @@ TEST_F(ScoreboardTest, FirstPauseAfterPlayer15ThenEvery22) {
   std::vector<UserRecord> players;
   for (int i = 0; i < 60; ++i) players.push_back(Player("P" + std::to_string(i), 100));
   WritePlayers(players, 0);
-  line.Type("\r" "\r" "\r" "\r");  // three pages, then the closing PressEnter
+  TypeAnswers({"", "", "", ""});  // three pages, then the closing PressEnter
   ShowScoreboard();
   EXPECT_EQ(EntriesBeforeEachPause(line.sent(), " P"), (std::vector<int>{15, 37, 59}));
   EXPECT_TRUE(line.sent().ends_with(PressEnterText()));
@@ -116,7 +109,7 @@ TEST_F(ScoreboardTest, ListsMoreThan200PlayersAndWritesOnlyTheCaller) {
   }
   WritePlayers(players, 2500);
   const std::string before = UsersFile();
-  line.Type("C\r" "\r");
+  TypeAnswers({"C", ""});
   ShowScoreboard();
   std::size_t listed = 0;
   for (std::size_t at = line.sent().find(" Player "); at != std::string::npos;
@@ -134,8 +127,8 @@ TEST_F(ScoreboardTest, AnEmptyFileGetsTheCallerWrittenBackAndListed) {
   Door.CallerRecord.Score = 4;
   line.Type("\r");
   ShowScoreboard();
-  EXPECT_NE(line.sent().find(Screen({kHeader, kCrLf, kCrLf, " John Smith                4",
-                                     kCrLf, kCrLf})),
+  EXPECT_NE(line.sent().find(Line({kHeader}) + Line({}) + Line({" John Smith                4"}) +
+                             Line({})),
             std::string::npos)
       << line.sent();
   EXPECT_EQ(UsersFile(), UserBytes({Door.CallerRecord}));
@@ -151,9 +144,8 @@ TEST_F(ScoreboardTest, APartRecordAtTheEndIsNoPlayer) {
   Kit.ColorCapable = false;
   line.Type("\r");
   ShowScoreboard();
-  EXPECT_NE(line.sent().find(Screen({kHeader, kCrLf, kCrLf,  //
-                                     " John Smith                9", kCrLf,
-                                     " Ann                       8", kCrLf, kCrLf})),
+  EXPECT_NE(line.sent().find(Line({kHeader}) + Line({}) + Line({" John Smith                9"}) +
+                             Line({" Ann                       8"}) + Line({})),
             std::string::npos)
       << line.sent();
   EXPECT_EQ(UsersFile(), UserBytes({Door.CallerRecord, Player("ANN", 8)}) + tail);
@@ -162,7 +154,7 @@ TEST_F(ScoreboardTest, APartRecordAtTheEndIsNoPlayer) {
 TEST_F(ScoreboardTest, NoPlayersGivesNoScoresYet) {
   line.Type("\r");
   ListScores({});
-  EXPECT_EQ(line.sent(), Screen({"No scores (yet).", kCrLf, kCrLf}) + PressEnterText());
+  EXPECT_EQ(line.sent(), Line({"No scores (yet)."}) + Line({}) + PressEnterText());
 }
 
 }  // namespace

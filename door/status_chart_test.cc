@@ -12,8 +12,6 @@ namespace {
 
 using StatusChartTest = ViewTest;
 
-const std::string kBars(22, '\xC4');
-
 TEST_F(StatusChartTest, ShowsEveryPuzzleExactly) {
   struct Case {
     bool color;
@@ -29,20 +27,15 @@ TEST_F(StatusChartTest, ShowsEveryPuzzleExactly) {
     line.ClearSent();
     line.Type("\r");
     ShowStatusChart();
-    // Colour codes, or nothing without colour.
-    auto code = [&](std::string_view text) { return c.color ? text : std::string_view(); };
-    std::string want = Screen({
-        kClear, code(kCyan), "\xDA", kBars, "\xBF", kCrLf,  //
-        "\xB3 Kwazzle Status chart \xB3", kCrLf,            //
-        "\xC0", kBars, "\xD9", kCrLf,                       //
-        kCrLf,                                              //
-        code(kYellow), "Kwazzle #1    ", code(kCyan), "10 letters   ", code(kNormal),
-        "(3 guessed)     ", code(kRed), " Already tried today.", kCrLf,  //
-        code(kYellow), "Kwazzle #2    ", code(kCyan), "8 letters    ", "Solved! by ",
-        code(kMagenta), "Mary O'brien             ", kCrLf,  //
-        code(kYellow), "Kwazzle #3    ", code(kCyan), "0 letters    ", code(kNormal),
-        "(0 guessed)     ", code(kGreen), " Haven't played today.", kCrLf,  //
-    });
+    const ColorText code{c.color};
+    const std::string want =
+        TitleBoxScreen("Kwazzle Status chart", c.color) +
+        Line({code(kYellow), "Kwazzle #1    ", code(kCyan), "10 letters   ", code(kNormal),
+              "(3 guessed)     ", code(kRed), " Already tried today."}) +
+        Line({code(kYellow), "Kwazzle #2    ", code(kCyan), "8 letters    ", "Solved! by ",
+              code(kMagenta), "Mary O'brien             "}) +
+        Line({code(kYellow), "Kwazzle #3    ", code(kCyan), "0 letters    ", code(kNormal),
+              "(0 guessed)     ", code(kGreen), " Haven't played today."});
     EXPECT_EQ(line.sent(), want + PressEnterText());
   }
 }
@@ -50,7 +43,7 @@ TEST_F(StatusChartTest, ShowsEveryPuzzleExactly) {
 TEST_F(StatusChartTest, FirstPauseAfterLine17ThenEvery22) {
   std::vector<PhraseRecord> puzzles(70, Puzzle("ABC"));
   WritePuzzles(puzzles);
-  line.Type("\r" "y\r" "\r" "\r");
+  TypeAnswers({"", "y", "", ""});
   ShowStatusChart();
   EXPECT_EQ(EntriesBeforeEachPause(line.sent(), "Kwazzle #"), (std::vector<int>{17, 39, 61}));
   // The listing reached its end and closed with PressEnter.
@@ -69,7 +62,7 @@ TEST_F(StatusChartTest, NStopsAtOnceAndNonStopListsTheRest) {
   line.ClearSent();
   Door.StopListing = false;  // as the menu clears them before the next command
   Kit.LinesSincePause = 2;
-  line.Type("ns\r" "\r");
+  TypeAnswers({"ns", ""});
   ShowStatusChart();
   EXPECT_EQ(EntriesBeforeEachPause(line.sent(), "Kwazzle #"), (std::vector<int>{17}));
   EXPECT_NE(line.sent().find("Kwazzle #70 "), std::string::npos);
@@ -107,10 +100,9 @@ TEST_F(StatusChartTest, ListsDamagedRecordsSoundly) {
   Kit.ColorCapable = false;
   line.Type("\r");
   ShowStatusChart();
-  EXPECT_NE(line.sent().find(
-                "Kwazzle #1    80 letters   (3 guessed)      Haven't played today.\r\n"
-                "Kwazzle #2    2 letters    (0 guessed)      Haven't played today.\r\n"
-                "\r\nPress"),
+  EXPECT_NE(line.sent().find("Kwazzle #1    80 letters   (3 guessed)      Haven't played today.\r\n"
+                             "Kwazzle #2    2 letters    (0 guessed)      Haven't played today.\r\n"
+                             "\r\nPress"),
             std::string::npos)
       << line.sent();
 }

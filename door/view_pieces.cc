@@ -72,8 +72,6 @@ int GuessedCount(const PhraseRecord& record) {
   return guessed;
 }
 
-bool CallerTriedToday(int number) {
-  return Set80Has(Door.CallerRecord.TriedToday, number);
-}
+bool CallerTriedToday(int number) { return Set80Has(Door.CallerRecord.TriedToday, number); }
 
 }  // namespace kwazzle

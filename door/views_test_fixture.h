@@ -3,9 +3,8 @@
 // and the screen pieces the views send, named so that expected screens stay readable.
 #pragma once
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -42,6 +41,25 @@ inline std::string Screen(std::initializer_list<std::string_view> pieces) {
   return text;
 }
 
+// Screen() followed by the line end.
+inline std::string Line(std::initializer_list<std::string_view> pieces) {
+  return Screen(pieces) + "\r\n";
+}
+
+// What the views send for their title box `title`: the screen clear, the three box lines
+// (cyan with colour) and an empty line.
+inline std::string TitleBoxScreen(std::string_view title, bool color) {
+  const std::string bars(title.size() + 2, '\xC4');
+  return Screen({kClear, color ? kCyan : ""}) + Line({"\xDA", bars, "\xBF"}) +
+         Line({"\xB3 ", title, " \xB3"}) + Line({"\xC0", bars, "\xD9"}) + Line({});
+}
+
+// The colour code for a caller with colour, nothing for one without.
+struct ColorText {
+  bool color;
+  std::string_view operator()(std::string_view code) const { return color ? code : ""; }
+};
+
 // A puzzle with `text`, the positions `revealed` uncovered.
 inline PhraseRecord Puzzle(std::string_view text, std::vector<int> revealed = {}) {
   PhraseRecord record = FillPhrase(text);
@@ -64,13 +82,15 @@ inline UserRecord Player(std::string_view name, std::int16_t score) {
 }
 
 // How many entries (each starting with `entry_mark`) were sent before each More prompt.
-inline std::vector<int> EntriesBeforeEachPause(const std::string& sent, std::string_view entry_mark) {
+inline std::vector<int> EntriesBeforeEachPause(const std::string& sent,
+                                               std::string_view entry_mark) {
   std::vector<int> pauses;
   int entries = 0;
   for (std::size_t at = 0; at < sent.size();) {
     std::size_t next_entry = sent.find(entry_mark, at);
     std::size_t next_more = sent.find("More? (Y/N/NS)", at);
-    if (next_more != std::string::npos && (next_entry == std::string::npos || next_more < next_entry)) {
+    if (next_more != std::string::npos &&
+        (next_entry == std::string::npos || next_more < next_entry)) {
       pauses.push_back(entries);
       at = next_more + 1;
     } else if (next_entry != std::string::npos) {
@@ -127,13 +147,20 @@ class ViewTest : public ::testing::Test {
     Kit.CallerName = std::string(NameText(Door.CallerRecord.UserName));
     Door.CallerRecordNumber = caller_number;
   }
+  // Each answer typed at a prompt, ended with Enter.
+  void TypeAnswers(std::initializer_list<std::string_view> answers) {
+    for (std::string_view answer : answers) {
+      line.Type(answer);
+      line.Type("\r");
+    }
+  }
   std::string UsersFile() { return testing::ReadBytes(dir_.File("USERS.DAT")); }
 
   // The closing PressEnter with the Enter key as its answer.
   std::string PressEnterText() const {
     if (Kit.ColorCapable) {
-      return Screen({kCrLf, kYellow, "Press (Enter) to continue: ", kGreen, kNormal, kEraseLine,
-                     kNormal});
+      return Screen(
+          {kCrLf, kYellow, "Press (Enter) to continue: ", kGreen, kNormal, kEraseLine, kNormal});
     }
     return Screen({kCrLf, "Press (Enter) to continue: ", "\r", std::string(27, ' '), "\r"});
   }
