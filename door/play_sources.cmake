@@ -7,6 +7,7 @@ set(DOOR_PLAY_TESTS
   command_menu_test.cc
   puzzle_choice_test.cc
   puzzle_play_test.cc
+  play_e2e_test.cc
 )
 
 # The help files the menu's H command shows, beside the other shipped data and installed with
