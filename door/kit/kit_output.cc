@@ -35,7 +35,9 @@ void DisplayLine(std::string_view text) {
   NewLine();
 }
 
-void ClearScreen() { SendToCaller("\x1b[2J"); }
+// BBS terminals home the cursor on a screen clear; ordinary Linux terminals (the ones that want
+// UTF-8) leave it where it was, so for them the home position is sent as well.
+void ClearScreen() { SendToCaller(Kit.Utf8Output ? "\x1b[2J\x1b[H" : "\x1b[2J"); }
 
 std::string ColorCode(Color color) {
   if (!Kit.ColorCapable) return "";

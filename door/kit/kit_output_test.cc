@@ -53,6 +53,9 @@ TEST_F(KitTest, Utf8SettingTranslatesEverythingSent) {
   InputLine(buffer, 5);
   EXPECT_EQ(buffer, "\x81");  // the text itself stays code page 437
   EXPECT_EQ(line.sent(), "\u2588\u2584\u2580\u00fc");
+  line.ClearSent();
+  ClearScreen();
+  EXPECT_EQ(line.sent(), "\x1b[2J\x1b[H");  // Linux terminals do not home on a clear
 }
 
 TEST(MoreAnswer, Normalised) {
