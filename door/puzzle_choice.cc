@@ -16,8 +16,10 @@
 namespace kwazzle {
 namespace {
 
+// A configuration may ask for more than 80 puzzles, but TriedToday has room for 80 only: a
+// puzzle above 80 could be replayed all day, so play stops at 80.
 bool NumberInRange(std::int16_t number) {
-  return number >= 1 && number <= Door.Settings.PhraseCount;
+  return number >= 1 && number <= Door.Settings.PhraseCount && number <= kSet80Members;
 }
 
 void ShowSolved(std::int16_t number) {

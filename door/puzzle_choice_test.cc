@@ -98,6 +98,17 @@ TEST_F(CanPlayTest, RefusesInOrderAndExplains) {
   }
 }
 
+TEST_F(CanPlayTest, NoPuzzleAbove80IsPlayed) {
+  // TriedToday has no place for puzzle 81, so a configuration asking for more stops at 80.
+  Door.Settings.PhraseCount = 100;
+  std::vector<PhraseRecord> puzzles(81, Puzzle("HELLO"));
+  WritePuzzles(puzzles);
+  EXPECT_TRUE(CanPlay(80, false));
+  EXPECT_FALSE(CanPlay(81, false));
+  EXPECT_FALSE(CanPlay(81, true));
+  EXPECT_EQ(line.sent(), m + "Invalid number.\r\n");
+}
+
 TEST_F(CanPlayTest, AHangUpAtTheDiscOfferKeepsTheDisc) {
   WritePuzzles({Puzzle("HELLO, WORLD")});
   Set80Put(Door.CallerRecord.TriedToday, 1, true);
