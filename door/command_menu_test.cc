@@ -72,9 +72,9 @@ TEST_F(CommandMenuTest, ExpertModeShowsOnlyThePrompt) {
   Kit.ColorCapable = true;
   line.Type("x\rX\rq\r");
   CommandMenu();
-  EXPECT_EQ(line.sent(), "\r\n" + CommandList("You have 0 discs.") + Prompt(0) + "x\r\n" +
-                             "\r\n" + Prompt(0) + "X\r\n" + "\r\n" +
-                             CommandList("You have 0 discs.") + Prompt(0) + "q\r\n");
+  EXPECT_EQ(line.sent(), "\r\n" + CommandList("You have 0 discs.") + Prompt(0) + "x\r\n" + "\r\n" +
+                             Prompt(0) + "X\r\n" + "\r\n" + CommandList("You have 0 discs.") +
+                             Prompt(0) + "q\r\n");
   EXPECT_FALSE(Door.ExpertMode);
 }
 
@@ -157,8 +157,9 @@ TEST_F(CommandMenuTest, AMissingHelpFileShowsNothing) {
   Door.ExpertMode = true;
   line.Type("h\rq\r");
   CommandMenu();
-  EXPECT_EQ(line.sent(), "\r\n(0 minutes left) Enter Kwazzle Number or Command? h\r\n"
-                         "\r\n(0 minutes left) Enter Kwazzle Number or Command? q\r\n");
+  EXPECT_EQ(line.sent(),
+            "\r\n(0 minutes left) Enter Kwazzle Number or Command? h\r\n"
+            "\r\n(0 minutes left) Enter Kwazzle Number or Command? q\r\n");
 }
 
 TEST_F(CommandMenuTest, TheCallerLeavingEndsTheMenuWithoutActing) {

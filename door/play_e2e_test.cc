@@ -31,7 +31,8 @@ std::string MenuPass(bool color, int discs) {
 }
 
 std::string Header(bool color, int number) {
-  if (!color) return "--------------\r\nKwazzle # " + std::to_string(number) + "\r\n--------------\r\n\r\n";
+  if (!color)
+    return "--------------\r\nKwazzle # " + std::to_string(number) + "\r\n--------------\r\n\r\n";
   const std::string bar(16, '\xF0');
   return std::string(kCyan) + bar + "\r\n Kwazzle # " + std::to_string(number) + "\r\n" + bar +
          "\r\n\r\n";
@@ -40,8 +41,9 @@ std::string Header(bool color, int number) {
 // One turn from the phrase on: the phrase line, the prompt, the echo of `key`.
 std::string Turn(bool color, std::string_view phrase_line, char key, int seconds = 10) {
   return Color(color, kGray) + std::string(phrase_line) + "\r\n\r\n" + Color(color, kWhite) +
-         std::to_string(seconds) + Color(color, kYellow) + " seconds to guess a letter: " +
-         Color(color, kGray) + Color(color, kWhite) + key + "    \r\n";
+         std::to_string(seconds) + Color(color, kYellow) +
+         " seconds to guess a letter: " + Color(color, kGray) + Color(color, kWhite) + key +
+         "    \r\n";
 }
 
 std::string RightGuess(bool color, int points) {
@@ -106,7 +108,8 @@ TEST(PlayEndToEndTest, ASolveWinsPointsAndADiscAndIsStored) {
   PhraseRecord almost = Revealed("AN APPLE A DAY", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
   almost.AttemptCount = 3;
   almost.LastAttemptBy = PadName("MARY O'BRIEN");
-  board.Write("WORDS.DAT", WordsBytes(std::vector<PhraseRecord>{FillPhrase("HELLO WORLD"), almost}));
+  board.Write("WORDS.DAT",
+              WordsBytes(std::vector<PhraseRecord>{FillPhrase("HELLO WORLD"), almost}));
   UserRecord caller = Player("JOHN SMITH", "010190", 10, 1);
   caller.TriedToday = Tried({2});  // from an earlier day: the new day clears it
   board.Write("USERS.DAT", UsersBytes({caller}));
@@ -274,8 +277,8 @@ TEST(PlayEndToEndTest, TwoNodesRacingForOnePuzzleOnlyOnePlays) {
   DoorConfig config;
   config.DailyLimit = 1;
   board.Write("KWAZZLE.CNF", ConfigBytes(config));
-  board.Write("USERS.DAT", UsersBytes({Player("JOHN SMITH", Today()),
-                                       Player("MARY JONES", Today(), 0, 1)}));
+  board.Write("USERS.DAT",
+              UsersBytes({Player("JOHN SMITH", Today()), Player("MARY JONES", Today(), 0, 1)}));
   Caller john;
   Caller mary;
   mary.name = "MARY JONES";

@@ -30,8 +30,10 @@ TEST_F(CanPlayTest, RefusesInOrderAndExplains) {
                                   "\r\n\r\nAnswer:\r\n" + w + "HELLO, WORLD\r\n";
   const std::string locked_text = r + "Kwazzle # 1 locked by another user.\r\nTry another.\r\n";
   const std::string tried_text = r + "Already played this phrase.\r\n";
-  const std::string offer_one = g + "But you do have 1 bonus disc.\r\nUse a bonus disc? (Enter=YES) " + n;
-  const std::string offer_two = g + "But you do have 2 bonus discs.\r\nUse a bonus disc? (Enter=YES) " + n;
+  const std::string offer_one =
+      g + "But you do have 1 bonus disc.\r\nUse a bonus disc? (Enter=YES) " + n;
+  const std::string offer_two =
+      g + "But you do have 2 bonus discs.\r\nUse a bonus disc? (Enter=YES) " + n;
   struct Case {
     const char* name;
     std::int16_t number;
@@ -56,8 +58,8 @@ TEST_F(CanPlayTest, RefusesInOrderAndExplains) {
        false, solved_text},
       {"locked comes before tried", 1, LockedPuzzle("HELLO, WORLD"), true, 2, "", false, false,
        false, locked_text},
-      {"a lock byte of 0 is a lock", 1, LockedPuzzle("HELLO, WORLD", 0), false, 0, "", false,
-       false, false, locked_text},
+      {"a lock byte of 0 is a lock", 1, LockedPuzzle("HELLO, WORLD", 0), false, 0, "", false, false,
+       false, locked_text},
       {"tried today without discs: no question", 1, Puzzle("HELLO, WORLD"), true, 0, "", false,
        false, false, tried_text},
       {"tried today, one disc, Enter spends it", 1, Puzzle("HELLO, WORLD"), true, 1, "\r", true,
@@ -68,10 +70,10 @@ TEST_F(CanPlayTest, RefusesInOrderAndExplains) {
        tried_text + offer_two + "Y"},
       {"n keeps it", 1, Puzzle("HELLO, WORLD"), true, 2, "n\r", false, false, false,
        tried_text + offer_two + "n"},
-      {"any other answer keeps it", 1, Puzzle("HELLO, WORLD"), true, 2, "1\r", false, false,
-       false, tried_text + offer_two + "1"},
-      {"an open puzzle not tried today", 1, Puzzle("HELLO, WORLD"), false, 2, "", true, true,
-       false, ""},
+      {"any other answer keeps it", 1, Puzzle("HELLO, WORLD"), true, 2, "1\r", false, false, false,
+       tried_text + offer_two + "1"},
+      {"an open puzzle not tried today", 1, Puzzle("HELLO, WORLD"), false, 2, "", true, true, false,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,12 +143,9 @@ TEST_F(TryPuzzleTest, TheDailyLimitCountsEveryPuzzleOfTheVisit) {
     int refusals;
     std::uint8_t discs_left;
   } cases[] = {
-      {"no discs: the third and fourth are refused", 2, 0, "zz", {true, true, false, false}, 2,
-       0},
-      {"a disc buys the third; the fourth finds none", 2, 1, "zz\rz", {true, true, true, false},
-       2, 0},
-      {"declining still counts; the fourth needs a disc as well", 2, 2, "zzn\ry\rz",
-       {true, true, false, true}, 2, 1},
+      {"no discs: the third and fourth are refused", 2, 0, "zz", {true, true, false, false}, 2, 0},
+      {"one disc buys the third only", 2, 1, "zz\rz", {true, true, true, false}, 2, 0},
+      {"declined, counted; a disc for the 4th", 2, 2, "zzn\ry\rz", {true, true, false, true}, 2, 1},
       {"limit 0: no limit", 0, 0, "zzzz", {true, true, true, true}, 0, 0},
       {"a negative limit: no limit", -3, 0, "zzzz", {true, true, true, true}, 0, 0},
   };
@@ -231,8 +230,9 @@ TEST_F(TryPuzzleTest, APuzzleLostAtTheLastMomentCostsNothing) {
     TryPuzzle(2);
     line.before_read = nullptr;
 
-    EXPECT_TRUE(line.sent().ends_with("Use a bonus disc? (Enter=YES) "
-                                      "Kwazzle # 2 locked by another user.\r\nTry another.\r\n"));
+    EXPECT_TRUE(
+        line.sent().ends_with("Use a bonus disc? (Enter=YES) "
+                              "Kwazzle # 2 locked by another user.\r\nTry another.\r\n"));
     EXPECT_EQ(EncodeUserRecord(Door.CallerRecord), EncodeUserRecord(caller_before));
     EXPECT_EQ(Door.VisitDiscTally, 1);
     EXPECT_EQ(Door.PuzzlesStarted, 1);

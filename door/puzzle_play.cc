@@ -78,9 +78,9 @@ std::uint8_t WaitForGuess() {
 void AddToScore(int points) {
   std::int16_t& score = Door.CallerRecord.Score;
   // Held at the top of the 16-bit range rather than wrapping a champion's score negative.
-  score = static_cast<std::int16_t>(
-      std::clamp(score + points, int{std::numeric_limits<std::int16_t>::min()},
-                 int{std::numeric_limits<std::int16_t>::max()}));
+  score = static_cast<std::int16_t>(std::clamp(score + points,
+                                               int{std::numeric_limits<std::int16_t>::min()},
+                                               int{std::numeric_limits<std::int16_t>::max()}));
 }
 
 }  // namespace

@@ -48,21 +48,28 @@ TEST_F(ShowPhraseTest, HidesLettersAndDigitsAndWrapsAtWords) {
     std::vector<int> revealed;
     std::string shown;
   } cases[] = {
-      {"the example: L and O uncovered, the blank shows as three blanks", "HELLO, WORLD",
-       {3, 4, 5, 9, 11}, "_ _ L L O ,   _ O _ L _ \r\n\r\n"},
-      {"nothing uncovered; digits are hidden too", "A LA CARTE 42", {},
+      {"the example: L and O uncovered, the blank shows as three blanks",
+       "HELLO, WORLD",
+       {3, 4, 5, 9, 11},
+       "_ _ L L O ,   _ O _ L _ \r\n\r\n"},
+      {"nothing uncovered; digits are hidden too",
+       "A LA CARTE 42",
+       {},
        "_   _ _   _ _ _ _ _   _ _ \r\n\r\n"},
-      {"80 characters without a blank break after 38 and 76", std::string(80, 'K'), {},
+      {"80 characters without a blank break after 38 and 76",
+       std::string(80, 'K'),
+       {},
        Repeat("_ ", 38) + "\r\n" + Repeat("_ ", 38) + "\r\n" + Repeat("_ ", 4) + "\r\n\r\n"},
-      {"a word that would reach the 38th character moves to the next line", fox,
-       AllPositions(fox),
+      {"a word that would reach the 38th character moves to the next line", fox, AllPositions(fox),
        Spaced("THE QUICK BROWN FOX JUMPS OVER THE ") + "\r\n" + Spaced("LAZY DOG") + "\r\n\r\n"},
       {"a word longer than a line is broken again while its end stays out of reach", long_word,
        AllPositions(long_word),
        Spaced("AB ") + "\r\n" + Spaced("CC") + "\r\n" + Spaced("CC") + "\r\n" +
            Spaced(std::string(35, 'C') + " D") + "\r\n\r\n"},
       {"a phrase of length 0 is only the empty line", "", {}, "\r\n\r\n"},
-      {"punctuation and bytes above 127 are never hidden", "IT'S \x9A!", {},
+      {"punctuation and bytes above 127 are never hidden",
+       "IT'S \x9A!",
+       {},
        "_ _ ' _   \x9A ! \r\n\r\n"},
   };
   for (const Case& c : cases) {
@@ -101,48 +108,94 @@ class EvaluateGuessTest : public GameTest {
 };
 
 TEST_F(EvaluateGuessTest, UncoversScoresAndSolves) {
+  const std::string right = "You guessed right!\r\n";
+  const std::string wrong = "Incorrect letter.\r\n\r\n";
   struct Case {
     const char* name;
     std::string text;
-    std::vector<int> revealed;
+    std::vector<int> revealed = {};
     std::uint8_t key;
-    std::int16_t tally;
-    bool color;
-    int points;
-    int discs_won;
-    bool over;
-    bool solved;
+    std::int16_t tally = 0;
+    bool color = false;
+    int points = 0;
+    int discs_won = 0;
+    bool over = true;
+    bool solved = false;
     std::string shown;
   } cases[] = {
-      {"every place of the letter counts, lower case finds upper", "A LA CARTE", {2, 5}, 'a',
-       0, false, 3, 0, false, false, "You guessed right!\r\nAdding 3 points to your score..\r\n\r\n"},
-      {"upper case finds lower", "a la carte", {2, 5}, 'L', 0, false, 1, 0, false, false,
-       "You guessed right!\r\nAdding 1 points to your score..\r\n\r\n"},
-      {"a digit uncovers digits", "ROOM 101", {5}, '1', 0, false, 2, 0, false, false,
-       "You guessed right!\r\nAdding 2 points to your score..\r\n\r\n"},
-      {"a letter already uncovered is wrong", "A LA CARTE", {1, 2, 4, 5, 7}, 'A', 0, false, 0,
-       0, true, false, "Incorrect letter.\r\n\r\n"},
-      {"a letter not in the phrase", "A LA CARTE", {2, 5}, 'z', 0, false, 0, 0, true, false,
-       "Incorrect letter.\r\n\r\n"},
-      {"the caller-gone key never matches", "HELLO", {}, kKeyCallerGone, 0, false, 0, 0, true,
-       false, "Incorrect letter.\r\n\r\n"},
-      {"a phrase of length 0: every key is wrong", "", {}, 'a', 0, false, 0, 0, true, false,
-       "Incorrect letter.\r\n\r\n"},
-      {"the last letter twice: 2 + 5 points and a disc", "HELLO", {1, 2, 5}, 'l', 0, false, 7,
-       1, true, true,
-       "You guessed right!\r\n\r\nH E L L O \r\n\r\n\r\n5 for solving the phrase, and a bonus "
-       "disc!\r\nAdding 7 points to your score..\r\n\r\n"},
-      {"no disc once the tally reaches the bound", "HELLO", {1, 2, 5}, 'L', 5, false, 7, 0, true,
-       true,
-       "You guessed right!\r\n\r\nH E L L O \r\n\r\n\r\n5 for solving the phrase.\r\nAdding 7 "
-       "points to your score..\r\n\r\n"},
-      {"colour: green right guess, white phrase, cyan solve lines", "HELLO", {1, 2, 5}, 'l', 4,
-       true, 7, 1, true, true,
-       std::string(kGreen) + "You guessed right!\r\n\r\n" + std::string(kWhite) +
-           "H E L L O \r\n\r\n\r\n" + std::string(kCyan) + "5 for solving the phrase" +
-           std::string(kCyan) + ", and a bonus disc!\r\nAdding 7 points to your score..\r\n\r\n"},
-      {"colour: wrong guess in red", "HELLO", {}, 'x', 0, true, 0, 0, true, false,
-       std::string(kRed) + "Incorrect letter.\r\n\r\n"},
+      {.name = "every place of the letter counts, lower case finds upper",
+       .text = "A LA CARTE",
+       .revealed = {2, 5},
+       .key = 'a',
+       .points = 3,
+       .over = false,
+       .shown = right + "Adding 3 points to your score..\r\n\r\n"},
+      {.name = "upper case finds lower",
+       .text = "a la carte",
+       .revealed = {2, 5},
+       .key = 'L',
+       .points = 1,
+       .over = false,
+       .shown = right + "Adding 1 points to your score..\r\n\r\n"},
+      {.name = "a digit uncovers digits",
+       .text = "ROOM 101",
+       .revealed = {5},
+       .key = '1',
+       .points = 2,
+       .over = false,
+       .shown = right + "Adding 2 points to your score..\r\n\r\n"},
+      {.name = "a letter already uncovered is wrong",
+       .text = "A LA CARTE",
+       .revealed = {1, 2, 4, 5, 7},
+       .key = 'A',
+       .shown = wrong},
+      {.name = "a letter not in the phrase",
+       .text = "A LA CARTE",
+       .revealed = {2, 5},
+       .key = 'z',
+       .shown = wrong},
+      {.name = "the caller-gone key never matches",
+       .text = "HELLO",
+       .key = kKeyCallerGone,
+       .shown = wrong},
+      {.name = "a phrase of length 0: every key is wrong", .text = "", .key = 'a', .shown = wrong},
+      {.name = "the last letter twice: 2 + 5 points and a disc",
+       .text = "HELLO",
+       .revealed = {1, 2, 5},
+       .key = 'l',
+       .points = 7,
+       .discs_won = 1,
+       .solved = true,
+       .shown = right +
+                "\r\nH E L L O \r\n\r\n\r\n5 for solving the phrase, and a bonus disc!\r\n" +
+                "Adding 7 points to your score..\r\n\r\n"},
+      {.name = "no disc once the tally reaches the bound",
+       .text = "HELLO",
+       .revealed = {1, 2, 5},
+       .key = 'L',
+       .tally = 5,
+       .points = 7,
+       .solved = true,
+       .shown = right + "\r\nH E L L O \r\n\r\n\r\n5 for solving the phrase.\r\n" +
+                "Adding 7 points to your score..\r\n\r\n"},
+      {.name = "colour: green right guess, white phrase, cyan solve lines",
+       .text = "HELLO",
+       .revealed = {1, 2, 5},
+       .key = 'l',
+       .tally = 4,
+       .color = true,
+       .points = 7,
+       .discs_won = 1,
+       .solved = true,
+       .shown = std::string(kGreen) + right + "\r\n" + std::string(kWhite) +
+                "H E L L O \r\n\r\n\r\n" + std::string(kCyan) + "5 for solving the phrase" +
+                std::string(kCyan) +
+                ", and a bonus disc!\r\nAdding 7 points to your score..\r\n\r\n"},
+      {.name = "colour: wrong guess in red",
+       .text = "HELLO",
+       .key = 'x',
+       .color = true,
+       .shown = std::string(kRed) + wrong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,8 +316,7 @@ TEST_F(PlayPuzzleTest, ASolveInColourAfterAnEarlierCaller) {
   EXPECT_EQ(line.sent(),
             "\x1b[2J" + c + bar + "\r\n Kwazzle # 2\r\n" + bar + "\r\n\r\n" + m +
                 "Attempt # 5 - Last attempt by " + m + "Mary O'brien" + std::string(13, ' ') +
-                "\r\n\r\n" + n +
-                "H E L L O ,   W O R L _ \r\n\r\n" + w + "10" + y +
+                "\r\n\r\n" + n + "H E L L O ,   W O R L _ \r\n\r\n" + w + "10" + y +
                 " seconds to guess a letter: " + n + w + "D    \r\n" + g +
                 "You guessed right!\r\n\r\n" + w + "H E L L O ,   W O R L D \r\n\r\n\r\n" + c +
                 "5 for solving the phrase" + c +
@@ -289,23 +341,54 @@ TEST_F(PlayPuzzleTest, TheCountdownAndItsEnd) {
     std::string wait_shown;  // from the prompt's end to the echo line
     std::chrono::milliseconds waited;
   } cases[] = {
-      {"no key at all: the countdown from 2, then time is up", 2, {}, "",
-       "(2) \b\b\b\b(1) \b\b\b\b\xFF    \r\nTime's up!\r\n\r\n", milliseconds(3000)},
-      {"two digits take five backspaces", 10, {}, "",
+      {"no key at all: the countdown from 2, then time is up",
+       2,
+       {},
+       "",
+       "(2) \b\b\b\b(1) \b\b\b\b\xFF    \r\nTime's up!\r\n\r\n",
+       milliseconds(3000)},
+      {"two digits take five backspaces",
+       10,
+       {},
+       "",
        "(10) \b\b\b\b\b(9) \b\b\b\b(8) \b\b\b\b(7) \b\b\b\b(6) \b\b\b\b(5) \b\b\b\b(4) \b\b\b\b"
        "(3) \b\b\b\b(2) \b\b\b\b(1) \b\b\b\b\xFF    \r\nTime's up!\r\n\r\n",
        milliseconds(11000)},
-      {"GuessSeconds 0: one second, no countdown", 0, {}, "", "\xFF    \r\nTime's up!\r\n\r\n",
+      {"GuessSeconds 0: one second, no countdown",
+       0,
+       {},
+       "",
+       "\xFF    \r\nTime's up!\r\n\r\n",
        milliseconds(1000)},
-      {"a key during the countdown ends it", 3, {milliseconds(1500)}, "z",
-       "(3) \b\b\b\bz    \r\nIncorrect letter.\r\n\r\n", milliseconds(1500)},
-      {"a key within the first second shows no countdown", 3, {milliseconds(900)}, "z",
-       "z    \r\nIncorrect letter.\r\n\r\n", milliseconds(900)},
-      {"byte 0 counts as no key", 1, {}, std::string(1, '\0'),
-       "(1) \b\b\b\b\xFF    \r\nTime's up!\r\n\r\n", milliseconds(1000)},
-      {"byte 0 as the last chance is echoed as it is", 0, {}, std::string(1, '\0'),
-       std::string(1, '\0') + "    \r\nTime's up!\r\n\r\n", milliseconds(0)},
-      {"byte 255 counts as no key", 0, {}, "\xFF", "\xFF    \r\nTime's up!\r\n\r\n",
+      {"a key during the countdown ends it",
+       3,
+       {milliseconds(1500)},
+       "z",
+       "(3) \b\b\b\bz    \r\nIncorrect letter.\r\n\r\n",
+       milliseconds(1500)},
+      {"a key within the first second shows no countdown",
+       3,
+       {milliseconds(900)},
+       "z",
+       "z    \r\nIncorrect letter.\r\n\r\n",
+       milliseconds(900)},
+      {"byte 0 counts as no key",
+       1,
+       {},
+       std::string(1, '\0'),
+       "(1) \b\b\b\b\xFF    \r\nTime's up!\r\n\r\n",
+       milliseconds(1000)},
+      {"byte 0 as the last chance is echoed as it is",
+       0,
+       {},
+       std::string(1, '\0'),
+       std::string(1, '\0') + "    \r\nTime's up!\r\n\r\n",
+       milliseconds(0)},
+      {"byte 255 counts as no key",
+       0,
+       {},
+       "\xFF",
+       "\xFF    \r\nTime's up!\r\n\r\n",
        milliseconds(0)},
   };
   for (const Case& c : cases) {
