@@ -98,19 +98,26 @@ TEST(DoorStart, NewDayRuleBothWays) {
 }
 
 TEST(DoorStart, LocalModeIsRefusedAndTouchesNoFile) {
-  Board board(Caller{}, /*with_words=*/true);
-  const std::string words = board.Read("WORDS.DAT");
-  const testing::ProcessResult run = board.RunDoor("x", false, {"LOCAL"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, Screen({TitleScreen(true), kRed, "Cannot run Kwazzle from LOCAL parameter.",
-                             kCrLf, kCrLf, "Kwazzle door kit ", kKitVersion,
-                             ": closing Kwazzle.", kCrLf}));
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(board.dir().path())) {
-    names.insert(entry.path().filename().string());
+  // The kit reads no configuration in local test mode, so a missing one changes nothing.
+  for (bool with_config : {true, false}) {
+    SCOPED_TRACE(with_config ? "with KWAZZLE.CNF" : "without KWAZZLE.CNF");
+    Board board(Caller{}, /*with_words=*/true);
+    if (!with_config) std::filesystem::remove(board.File("KWAZZLE.CNF"));
+    const std::string words = board.Read("WORDS.DAT");
+    const testing::ProcessResult run = board.RunDoor("x", false, {"LOCAL"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out,
+              Screen({TitleScreen(true), kRed, "Cannot run Kwazzle from LOCAL parameter.", kCrLf,
+                      kCrLf, "Kwazzle door kit ", kKitVersion, ": closing Kwazzle.", kCrLf}));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(board.dir().path())) {
+      names.insert(entry.path().filename().string());
+    }
+    std::set<std::string> expected{"PCBOARD.SYS", "WORDS.DAT"};
+    if (with_config) expected.insert("KWAZZLE.CNF");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(board.Read("WORDS.DAT"), words);
   }
-  EXPECT_EQ(names, (std::set<std::string>{"KWAZZLE.CNF", "PCBOARD.SYS", "WORDS.DAT"}));
-  EXPECT_EQ(board.Read("WORDS.DAT"), words);
 }
 
 TEST(DoorStart, ANameStartingWithOneBlankIsNotRefused) {

@@ -1,5 +1,5 @@
 // KitStartup: the command line, the kit's settings, the door information and line 1 of the
-// door configuration; then the time limit starts.
+// door configuration (neither in local test mode); then the time limit starts.
 #include <dirent.h>
 
 #include <cstdio>
@@ -115,10 +115,13 @@ void KitStartup(const std::vector<std::string>& args) {
     Kit.NodeMark = fields.NodeMark;
   }
 
-  std::string config;
-  IoStatus config_read = ReadWholeFile(Kit.ConfigPath, config);
-  if (!config_read.ok()) KitFatalError(RunTimeErrorLine(config_read));
-  Kit.ConfigLine = KitLineOf(config);
+  if (!Kit.LocalMode) {
+    // Local test mode reads no configuration: the door refuses to run there before any file.
+    std::string config;
+    IoStatus config_read = ReadWholeFile(Kit.ConfigPath, config);
+    if (!config_read.ok()) KitFatalError(RunTimeErrorLine(config_read));
+    Kit.ConfigLine = KitLineOf(config);
+  }
 
   Kit.ExitRequested = false;
   Kit.StartTime = Kit.line != nullptr ? Kit.line->Now() : KitClock::now();

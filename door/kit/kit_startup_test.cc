@@ -82,11 +82,12 @@ TEST_F(StartupTest, LocalModeNeedsNoDoorInformation) {
   EXPECT_EQ(MinutesLeft(), 120);
   EXPECT_TRUE(Kit.ColorCapable);
   EXPECT_EQ(Kit.NodeMark, ' ');
+  EXPECT_EQ(Kit.ConfigLine, "");  // no configuration is read in local test mode
 
   KitReset();
   Kit.line = &line;
   setenv("KWAZZLE_LOCAL_COLOR", "N", 1);
-  KitStartup({"KWAZZLE.CNF", dir.path(), "LOCAL"});
+  KitStartup({"NONE.CNF", dir.path(), "LOCAL"});  // nor needed
   EXPECT_FALSE(Kit.ColorCapable);
 }
 
