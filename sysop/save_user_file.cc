@@ -16,6 +16,9 @@ IoStatus SaveUserFile(const std::string& path, const std::vector<UserRecord>& re
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     int saved = errno;
+    // Gone since loading: the save creates it anew, so the sysop's table is not thrown away.
+    // There is no former file to lock.
+    if (saved == ENOENT) return replace(path, bytes);
     return IoFailed(DosErrorForOpen(path, saved), path, "open", std::strerror(saved));
   }
   IoStatus status = LockWholeFile(fd, path);

@@ -16,7 +16,8 @@ using FileReplacer = std::function<IoStatus(const std::string& path, const std::
 // Writes `records` as the new `path` and renames it over the old file in one step, so a failed
 // save (a full disk) leaves the former file whole. The old file is held under an exclusive
 // whole-file lock from before the new file is written until after the rename, since the door
-// on other nodes takes the same lock around its own reads and writes of the file.
+// on other nodes takes the same lock around its own reads and writes of the file. A file that
+// is gone since loading is created anew.
 IoStatus SaveUserFile(const std::string& path, const std::vector<UserRecord>& records,
                       const FileReplacer& replace);
 

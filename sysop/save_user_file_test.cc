@@ -64,17 +64,32 @@ TEST(SaveUserFile, HoldsTheLockFromBeforeTheWriteUntilAfterTheRename) {
   EXPECT_TRUE(OthersCanLock(former));
 }
 
-TEST(SaveUserFile, FileGoneSinceLoadingIsReportedAndNothingWritten) {
-  TempDir dir;
-  const std::string path = dir.File(kUserFileName);
-  bool called = false;
-  IoStatus status = SaveUserFile(path, Players(), [&](const std::string&, const std::string&) {
-    called = true;
-    return IoDone();
-  });
-  EXPECT_EQ(status.code, kExitFileNotFound);
-  EXPECT_FALSE(called);
-  EXPECT_FALSE(testing::PathExists(path));
+// The save creates the file anew when it is gone since loading; a failed write then leaves
+// no file behind.
+TEST(SaveUserFile, FileGoneSinceLoadingIsCreatedAnew) {
+  const struct {
+    const char* label;
+    bool write_fails;
+  } cases[] = {{"written", false}, {"write fails", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string path = dir.File(kUserFileName);
+    int calls = 0;
+    IoStatus status =
+        SaveUserFile(path, Players(), [&](const std::string& p, const std::string& bytes) {
+          ++calls;
+          if (c.write_fails)
+            return IoFailed(kExitWriteError, p, "write", "No space left on device");
+          return ReplaceFileWith(p, bytes);
+        });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(status.code, c.write_fails ? kExitWriteError : kExitOk);
+    bool exists = false;
+    std::string bytes = ReadBytes(path, &exists);
+    EXPECT_EQ(exists, !c.write_fails);
+    EXPECT_EQ(bytes, c.write_fails ? "" : EncodeUserFile(Players()));
+  }
 }
 
 // The run in a folder of its own: the process's current directory is switched for the test.
