@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "common/user_file.h"
+#include "testing/folder_listing.h"
+#include "testing/full_disk.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
 
@@ -15,6 +17,7 @@ namespace kwazzle {
 namespace {
 
 using testing::BinPath;
+using testing::FileNamesIn;
 using testing::PathExists;
 using testing::ProcessResult;
 using testing::ProcessRun;
@@ -69,14 +72,6 @@ std::string UserFileOf(const std::vector<Player>& players) {
     records.push_back(r);
   }
   return EncodeUserFile(records);
-}
-
-std::set<std::string> FilesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 class KzbltTest : public ::testing::Test {
@@ -173,7 +168,7 @@ TEST_F(KzbltTest, SecondArgumentCases) {
     EXPECT_EQ(ReadBytes(dir_.File("BLT5")), ExpectedPlain(c.listed, c.top));
     EXPECT_EQ(ReadBytes(dir_.File("BLT5G")), ExpectedColor(c.listed, c.top));
     EXPECT_EQ(ReadBytes(dir_.File(kUserFileName)), users);
-    EXPECT_EQ(FilesIn(dir_.path()), (std::set<std::string>{"BLT5", "BLT5G", kUserFileName}));
+    EXPECT_EQ(FileNamesIn(dir_.path()), (std::set<std::string>{"BLT5", "BLT5G", kUserFileName}));
   }
 }
 
@@ -244,7 +239,7 @@ TEST_F(KzbltTest, NoArgumentsGiveTheUsageText) {
                        "\n"
                        "Example:  KZBLT \\PCB\\GEN\\BLT5 /Z20\n"
                        "\n");
-  EXPECT_EQ(FilesIn(dir_.path()), std::set<std::string>{kUserFileName});
+  EXPECT_EQ(FileNamesIn(dir_.path()), std::set<std::string>{kUserFileName});
 }
 
 TEST_F(KzbltTest, EmptyUserFileTouchesNoBulletin) {
@@ -298,28 +293,27 @@ TEST_F(KzbltTest, ErrorExitsLeaveTheFormerBulletins) {
     if (c.user_file != "-") {
       EXPECT_EQ(ReadBytes(dir_.File(kUserFileName)), c.user_file);
     }
-    EXPECT_EQ(FilesIn(dir_.path()), before);
+    EXPECT_EQ(FileNamesIn(dir_.path()), before);
   }
 }
 
-// A write the disk cannot take, made real by a file-size limit of zero (with the signal that
-// would otherwise end the program ignored, so the write fails with an error instead).
+// A write the disk cannot take.
 TEST_F(KzbltTest, WriteTheDiskCannotTakeLeavesTheFormerBulletins) {
-  if (!PathExists("/bin/sh")) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
+  if (!testing::CanRunOnFullDisk()) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
   const std::string users = UserFileOf(ThirtyPlayers());
   WriteBytes(dir_.File(kUserFileName), users);
   WriteOldBulletins();
   ProcessRun run;
-  run.program = "/bin/sh";
-  run.args = {"-c", "trap '' XFSZ; ulimit -f 0 && exec \"$0\" \"$@\"", BinPath("kzblt"), "BLT5"};
+  run.program = BinPath("kzblt");
+  run.args = {"BLT5"};
   run.cwd = dir_.path();
-  ProcessResult r = testing::RunProcess(run);
+  ProcessResult r = testing::RunOnFullDisk(run);
   if (r.exit_code == 0) GTEST_SKIP() << "the file-size limit did not take here";
   EXPECT_EQ(r.exit_code, 101);
   EXPECT_TRUE(r.out.starts_with(std::string(kBanner) + "Runtime error 101: ")) << r.out;
   ExpectOldBulletins();
   EXPECT_EQ(ReadBytes(dir_.File(kUserFileName)), users);
-  EXPECT_EQ(FilesIn(dir_.path()), (std::set<std::string>{"BLT5", "BLT5G", kUserFileName}));
+  EXPECT_EQ(FileNamesIn(dir_.path()), (std::set<std::string>{"BLT5", "BLT5G", kUserFileName}));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // End-to-end runs of the real kzsysop in a fresh folder with scripted answers on standard
 // input, comparing the exact console bytes and the exact bytes of USERS.DAT left behind.
 #include <cstdio>
-#include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "common/user_file.h"
+#include "testing/folder_listing.h"
+#include "testing/full_disk.h"
 #include "testing/run_process.h"
 #include "testing/temp_dir.h"
 
@@ -14,7 +15,7 @@ namespace kwazzle {
 namespace {
 
 using testing::BinPath;
-using testing::PathExists;
+using testing::FileNamesIn;
 using testing::ProcessResult;
 using testing::ProcessRun;
 using testing::ReadBytes;
@@ -98,14 +99,6 @@ std::string Fields(const UserRecord& r) {
          "4 - Bonus     : " + std::to_string(r.BonusDiscs) + "\n";
 }
 
-std::set<std::string> FilesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 class KzsysopTest : public ::testing::Test {
  protected:
   ProcessResult Run(std::vector<std::string> args, std::string input) {
@@ -145,7 +138,7 @@ TEST_F(KzsysopTest, MissingFileIsFileNotFoundAndNothingIsCreated) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(r.out.starts_with(std::string(kTitle) + "Runtime error 2: ")) << r.out;
   EXPECT_TRUE(r.out.ends_with("\n"));
-  EXPECT_TRUE(FilesIn(dir_.path()).empty());
+  EXPECT_TRUE(FileNamesIn(dir_.path()).empty());
 }
 
 TEST_F(KzsysopTest, PartRecordIsAReadErrorBeforeTheMenu) {
@@ -235,7 +228,7 @@ TEST_F(KzsysopTest, UnattendedAloneRewritesTheSameBytes) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kTitle);
   EXPECT_EQ(UsersNow(), before);
-  EXPECT_EQ(FilesIn(dir_.path()), std::set<std::string>{kUserFileName});
+  EXPECT_EQ(FileNamesIn(dir_.path()), std::set<std::string>{kUserFileName});
 }
 
 // -3 is not zero; a record both deleted and of score 0 is left out once; later records move
@@ -399,21 +392,20 @@ TEST_F(KzsysopTest, MoreThan200RecordsSurviveASave) {
   EXPECT_EQ(UsersNow(), EncodeUserFile(players));
 }
 
-// A save the disk cannot take, made real by a file-size limit (with the signal that would
-// otherwise end the program ignored, so the write fails with an error); works as root too.
+// A save the disk cannot take.
 TEST_F(KzsysopTest, FailedSaveLeavesTheFormerFileWhole) {
-  if (!PathExists("/bin/sh")) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
+  if (!testing::CanRunOnFullDisk()) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
   std::string before = WriteUsers(Numbered(40));
   ProcessRun run;
-  run.program = "/bin/sh";
-  run.args = {"-c", "trap '' XFSZ; ulimit -f 0 && exec \"$0\" \"$@\"", BinPath("kzsysop"), "U"};
+  run.program = BinPath("kzsysop");
+  run.args = {"U"};
   run.cwd = dir_.path();
-  ProcessResult r = testing::RunProcess(run);
+  ProcessResult r = testing::RunOnFullDisk(run);
   if (r.exit_code == 0) GTEST_SKIP() << "the file-size limit did not take here";
   EXPECT_EQ(r.exit_code, 101);
   EXPECT_TRUE(r.out.starts_with(std::string(kTitle) + "Runtime error 101: ")) << r.out;
   EXPECT_EQ(UsersNow(), before);
-  EXPECT_EQ(FilesIn(dir_.path()), std::set<std::string>{kUserFileName});
+  EXPECT_EQ(FileNamesIn(dir_.path()), std::set<std::string>{kUserFileName});
 }
 
 }  // namespace
