@@ -124,12 +124,14 @@ void TryPuzzle(std::int16_t number) {
 
 void PlayNextAvailable() {
   const std::int16_t last = Door.Settings.PhraseCount;
-  for (;;) {
-    if (Door.CurrentPuzzle == std::numeric_limits<std::int16_t>::max()) break;
+  bool found = false;
+  // A cursor at the top of the 16-bit range (PhraseCount 32767) has nothing after it.
+  while (!found && Door.CurrentPuzzle < std::numeric_limits<std::int16_t>::max()) {
     ++Door.CurrentPuzzle;
-    if (Door.CurrentPuzzle > last || CanPlay(Door.CurrentPuzzle, false)) break;
+    if (Door.CurrentPuzzle > last) break;
+    found = CanPlay(Door.CurrentPuzzle, false);
   }
-  if (Door.CurrentPuzzle <= last) {
+  if (found) {
     TryPuzzle(Door.CurrentPuzzle);
   } else {
     DisplayLine(ColorCode(Color::kGreen) + "No more words available today.");

@@ -252,14 +252,17 @@ TEST_F(TryPuzzleTest, NextAvailableScansForwardOnly) {
     std::int16_t cursor;
     std::int16_t cursor_after;
     int attempted;  // the puzzle played, 0 for none
+    std::int16_t phrase_count = 6;
   } cases[] = {
       {"from 0 the first puzzle", 0, 1, 1},
       {"past a tried, a solved and a locked puzzle", 1, 5, 5},
       {"never back to lower numbers", 5, 7, 0},
       {"a cursor below 0 starts at 1", -5, 1, 1},
+      {"nothing after the top of the number range", 32767, 32767, 0, 32767},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Door.Settings.PhraseCount = c.phrase_count;
     Set80Put(Door.CallerRecord.TriedToday, 1, false);
     Set80Put(Door.CallerRecord.TriedToday, 5, false);
     Door.CurrentPuzzle = c.cursor;
