@@ -1,5 +1,6 @@
 // A tiny door for the kit's end-to-end tests: it reports each key it gets until q or the
-// caller is gone; f ends in a fatal error, l reads a line.
+// caller is gone; f ends in a fatal error, l reads a line, w sends a block far larger than any
+// line buffer in one piece.
 #include "door/kit/kit.h"
 #include "door/kit/kit_main.h"
 
@@ -14,6 +15,10 @@ void RunProbe(const std::vector<std::string>& args) {
     std::uint8_t key = GetKey();
     if (Kit.ExitRequested || key == 'q') break;
     if (key == 'f') KitFatalError("Probe fault.");
+    if (key == 'w') {
+      Display(std::string(1 << 20, 'w'));
+      continue;
+    }
     if (key == 'l') {
       std::string text;
       InputLine(text, 20);

@@ -192,9 +192,12 @@ bool StdioLine::WaitWritable() {
 }
 
 void StdioLine::Send(std::string_view bytes) {
-  if (g_hangup_signal != 0) output_gone_ = true;
   std::size_t done = 0;
-  while (!output_gone_ && done < bytes.size()) {
+  for (;;) {
+    // Checked before every write: a signal that cuts a write short leaves a partial count,
+    // not EINTR, and the next blocking write would wait for a reader that is gone.
+    if (g_hangup_signal != 0) output_gone_ = true;
+    if (output_gone_ || done >= bytes.size()) break;
     ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);

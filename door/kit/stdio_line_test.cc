@@ -231,6 +231,19 @@ TEST_F(StdioLineTest, HangUpSignalsEndTheWaitingRead) {
   }
 }
 
+TEST_F(StdioLineTest, HangUpEndsAWriteThatTheLineDoesNotTake) {
+  // Nobody reads the terminal, so the write blocks part-way; the hang-up must still end it.
+  PtyProbe probe;
+  if (!probe.Start(dir.path())) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(probe.ReadUntil("ready\r\n")) << probe.received();
+  probe.Type("w");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(probe.pid(), SIGHUP);
+  EXPECT_EQ(probe.Wait(), 0);
+  ExpectSameMode(probe.Mode(), probe.cooked());
+  EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
+}
+
 TEST_F(StdioLineTest, FatalSignalRestoresTheTerminal) {
   PtyProbe probe;
   if (!probe.Start(dir.path())) GTEST_SKIP() << "no pseudo-terminal here";
