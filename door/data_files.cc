@@ -115,6 +115,15 @@ void WriteLockedPuzzle(std::int32_t number, const PhraseRecord& record) {
 
 }  // namespace
 
+void OpenDoorDataFiles() {
+  Door.UsersFd = OpenDataFile(kUsers);
+  Door.WordsFd = OpenDataFile(kWords);
+}
+
+void CloseWordsFile() { CloseDataFile(Door.WordsFd, kWords); }
+
+void CloseUsersFile() { CloseDataFile(Door.UsersFd, kUsers); }
+
 // ---- WORDS.DAT ----
 
 bool ReadPuzzle(std::int32_t number, PhraseRecord& out) {

@@ -17,6 +17,12 @@
 
 namespace kwazzle {
 
+// Opens USERS.DAT and then WORDS.DAT for the visit (Door.UsersFd, Door.WordsFd).
+void OpenDoorDataFiles();
+// Close the file opened at start-up; a failed close is fatal. Nothing when it is not open.
+void CloseWordsFile();
+void CloseUsersFile();
+
 // ---- WORDS.DAT ----
 
 // Read puzzle `number`'s record (record number-1) into `out`; false when the file holds no

@@ -2,14 +2,7 @@
 // the caller found or registered, the new day), the menu, and the two ends of the door.
 #include "door/run_door.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "common/door_config.h"
-#include "common/exit_codes.h"
 #include "common/set80.h"
 #include "common/user_file.h"
 #include "door/banner.h"
@@ -30,25 +23,6 @@ void ShowBanner() {
   for (const std::string& line : Kit.ColorCapable ? ColorBanner() : PlainBanner()) {
     DisplayLine(line);
   }
-}
-
-void CloseFile(int& fd, const char* name) {
-  if (fd < 0) return;
-  const int result = ::close(fd);
-  fd = -1;
-  if (result != 0) {
-    KitFatalError(RunTimeErrorLine(IoFailed(kExitWriteError, name, "close", std::strerror(errno))));
-  }
-}
-
-int OpenDataFile(const char* name) {
-  const int fd = ::open(name, O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    const int saved = errno;
-    KitFatalError(
-        RunTimeErrorLine(IoFailed(DosErrorForOpen(name, saved), name, "open", std::strerror(saved))));
-  }
-  return fd;
 }
 
 // Rule D: a visit on another day than LastDate (earlier, later or "000000") starts with
@@ -86,8 +60,7 @@ void RunDoor(const std::vector<std::string>& args) {
   }
   if (!FileExists(kWordsFileName)) FatalStop(kWordsMissingMessage);
 
-  Door.UsersFd = OpenDataFile(kUserFileName);
-  Door.WordsFd = OpenDataFile(kWordsFileName);
+  OpenDoorDataFiles();
 
   const IoStatus settings = ReadDoorConfig(Kit.ConfigPath, Door.Settings);
   if (!settings.ok()) KitFatalError(RunTimeErrorLine(settings));
@@ -110,9 +83,9 @@ void RunDoor(const std::vector<std::string>& args) {
 void CloseDoor() {
   NewLine();
   ShowVersionLine(5);
-  CloseFile(Door.WordsFd, kWordsFileName);
+  CloseWordsFile();
   WriteCallerRecord();
-  CloseFile(Door.UsersFd, kUserFileName);
+  CloseUsersFile();
   KitExit();
 }
 
