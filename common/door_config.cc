@@ -44,8 +44,8 @@ IoStatus ParseDoorConfig(std::string_view bytes, const std::string& name, DoorCo
     auto value = ParseNumberText(number);
     if (!value || *value < INT16_MIN || *value > INT16_MAX) {
       return IoFailed(kExitBadNumber, name, "read",
-                      "line " + std::to_string(LineNumberAt(text, start)) + " holds \"" + std::string(number) +
-                          "\", which is not a number");
+                      "line " + std::to_string(LineNumberAt(text, start)) + " holds \"" +
+                          std::string(number) + "\", which is not a number");
     }
     *settings[i] = static_cast<std::int16_t>(*value);
     pos = FindLineEnd(text, pos).next;  // the rest of the line is a remark

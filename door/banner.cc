@@ -69,7 +69,8 @@ std::array<std::string, 4> DrawRow(std::size_t indent, std::initializer_list<con
 
 // The nine lines in cells, shared by both forms; the tagline is added by each form.
 std::array<std::string, kBannerLines> BannerCells() {
-  const std::array<std::string, 4> first = DrawRow(kFirstRowIndent, {&kLetterK, &kLetterW, &kLetterA});
+  const std::array<std::string, 4> first =
+      DrawRow(kFirstRowIndent, {&kLetterK, &kLetterW, &kLetterA});
   const std::array<std::string, 4> second =
       DrawRow(kSecondRowIndent, {&kLetterZ, &kLetterZ, &kLetterL, &kLetterE});
   std::array<std::string, kBannerLines> cells;

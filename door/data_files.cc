@@ -69,7 +69,9 @@ UserRecord ReadUserAt(int fd, std::int64_t index) {
   bool at_end = false;
   Check(ReadRecordAt(fd, index, kUserRecordSize, bytes.data(), at_end, kUsers));
   // Only whole records below the count are read; a file cut shorter meanwhile is a fault.
-  if (at_end) FailOn(IoFailed(kExitReadError, kUsers, "read", "record " + std::to_string(index + 1) + " is missing"));
+  if (at_end)
+    FailOn(IoFailed(kExitReadError, kUsers, "read",
+                    "record " + std::to_string(index + 1) + " is missing"));
   return DecodeUserRecord(bytes);
 }
 
@@ -136,7 +138,8 @@ bool ReadPuzzle(std::int32_t number, PhraseRecord& out) {
 }
 
 void WritePuzzle(std::int32_t number, const PhraseRecord& record) {
-  if (number < 1) FailOn(IoFailed(kExitReadError, kWords, "write", "no puzzle " + std::to_string(number)));
+  if (number < 1)
+    FailOn(IoFailed(kExitReadError, kWords, "write", "no puzzle " + std::to_string(number)));
   ReopenWords();
   Check(LockWholeFile(Door.WordsFd, kWords));
   WriteLockedPuzzle(number, record);

@@ -15,7 +15,8 @@ namespace kwazzle {
 
 inline constexpr const char* kKzsysopTitle = "KZSYSOP: Kwazzle System Manager v1.2";
 inline constexpr const char* kNoUsers = "No users in database to process.";
-inline constexpr const char* kInputEndedMessage = "Input ended: nothing saved, USERS.DAT is unchanged.";
+inline constexpr const char* kInputEndedMessage =
+    "Input ended: nothing saved, USERS.DAT is unchanged.";
 
 // One run of kzsysop; `args` are the arguments after the program name, answers are lines of
 // `in`, the list's pauses call `read_key`. Returns the exit code: 0 after a save or when the
