@@ -4,6 +4,7 @@
 # Run it in two terminals with two names to play one board as two nodes.
 set -e
 cd "$(dirname "$0")"
+echo "Building Kwazzle in build/ ..."
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
 
