@@ -7,7 +7,7 @@
 #include "door/views.h"
 #include "door/views_test_fixture.h"
 
-namespace kwazzle::view_test {
+namespace kwazzle::door_test {
 namespace {
 
 using AnswersTest = ViewTest;
@@ -87,4 +87,4 @@ TEST_F(AnswersTest, ALengthByteAbove80ShowsThe80PlacesWithoutAnEmptyLine) {
 }
 
 }  // namespace
-}  // namespace kwazzle::view_test
+}  // namespace kwazzle::door_test

@@ -7,7 +7,7 @@
 #include "door/game_test_fixture.h"
 #include "testing/temp_dir.h"
 
-namespace kwazzle {
+namespace kwazzle::door_test {
 namespace {
 
 const std::string r(kRed), y(kYellow), c(kCyan), w(kWhite), n(kNormal);
@@ -173,4 +173,4 @@ TEST_F(CommandMenuTest, TheCallerLeavingEndsTheMenuWithoutActing) {
 }
 
 }  // namespace
-}  // namespace kwazzle
+}  // namespace kwazzle::door_test

@@ -13,33 +13,16 @@
 
 #include "common/file_lock.h"
 #include "common/record_file.h"
+#include "door/door_fixture.h"
 #include "door/door_state.h"
 #include "door/door_test_support.h"
 #include "door/kit/kit.h"
-#include "door/kit/memory_line.h"
 
 namespace kwazzle::door_test {
 namespace {
 
-class DataFilesTest : public ::testing::Test {
+class DataFilesTest : public DoorTest {
  protected:
-  void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    KitReset();
-    DoorReset();
-    Kit.line = &line_;
-    Kit.CallerName = std::string(NameText(PadName("JOHN SMITH")));
-  }
-  void TearDown() override {
-    DoorReset();
-    Kit.line = nullptr;
-    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
-  }
-  void Write(std::string_view name, std::string_view bytes) { testing::WriteBytes(dir_.File(name), bytes); }
-  std::string Read(std::string_view name) { return testing::ReadBytes(dir_.File(name)); }
   // As the user-file manager saves: a new file renamed over the old one.
   void Replace(std::string_view name, const std::string& bytes) {
     ASSERT_TRUE(ReplaceFileWith(dir_.File(name), bytes).ok());
@@ -54,12 +37,6 @@ class DataFilesTest : public ::testing::Test {
     }
     return -1;
   }
-
-  testing::TempDir dir_;
-  MemoryLine line_;
-
- private:
-  std::string old_cwd_;
 };
 
 const UserRecord kMary = Player("MARY JONES", "010190", 12, 1);
@@ -180,12 +157,12 @@ TEST_F(DataFilesTest, FailuresEndTheDoorNamingFileAndOperation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KitReset();
-    Kit.line = &line_;
-    line_.ClearSent();
+    Kit.line = &line;
+    line.ClearSent();
     std::remove(dir_.File("$door.err").c_str());
     EXPECT_EQ(EndOf(c.step), 99);
     EXPECT_NE(Read("$door.err").find(c.named), std::string::npos) << Read("$door.err");
-    EXPECT_NE(line_.sent().find(c.named), std::string::npos);
+    EXPECT_NE(line.sent().find(c.named), std::string::npos);
   }
 }
 

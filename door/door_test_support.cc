@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <ctime>
 #include <sstream>
 #include <stdexcept>
 
 #include "common/name_field.h"
+#include "common/set80.h"
 #include "common/user_file.h"
 #include "door/banner.h"
 #include "door/door_state.h"
@@ -25,6 +28,8 @@ std::string Screen(std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) text.append(piece);
   return text;
 }
+
+std::string Line(std::initializer_list<std::string_view> pieces) { return Screen(pieces) + "\r\n"; }
 
 std::string DoorInfoBytes(const Caller& caller) {
   std::string bytes(128, ' ');
@@ -62,6 +67,36 @@ std::string WordsBytes(const std::vector<std::string>& phrases) {
 
 std::string UsersBytes(const std::vector<UserRecord>& records) { return EncodeUserFile(records); }
 
+PhraseRecord Puzzle(std::string_view text, std::vector<int> revealed) {
+  PhraseRecord record = FillPhrase(text);
+  for (int position : revealed) Set80Put(record.RevealedSet, position, true);
+  return record;
+}
+
+PhraseRecord SolvedPuzzle(std::string_view text, std::string_view solver) {
+  PhraseRecord record = Puzzle(text);
+  for (int p = 1; p <= static_cast<int>(text.size()); ++p) Set80Put(record.RevealedSet, p, true);
+  record.Solved = 1;
+  record.SolvedBy = PadName(solver);
+  return record;
+}
+
+PhraseRecord LockedPuzzle(std::string_view text, std::uint8_t mark) {
+  PhraseRecord record = Puzzle(text);
+  record.PlayLock = mark;
+  return record;
+}
+
+PhraseRecord PuzzleIn(const std::string& words, int number) {
+  PhraseRecordBytes bytes{};
+  const std::size_t at = static_cast<std::size_t>(number - 1) * kPhraseRecordSize;
+  EXPECT_GE(words.size(), at + kPhraseRecordSize);
+  for (std::size_t i = 0; i < kPhraseRecordSize && at + i < words.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(words[at + i]);
+  }
+  return DecodePhraseRecord(bytes);
+}
+
 UserRecord Player(std::string_view name, std::string_view last_date, std::int16_t score,
                   std::uint8_t discs) {
   UserRecord record = FreshUserRecord(name);
@@ -69,6 +104,10 @@ UserRecord Player(std::string_view name, std::string_view last_date, std::int16_
   record.Score = score;
   record.BonusDiscs = discs;
   return record;
+}
+
+UserRecord Player(std::string_view name, std::int16_t score) {
+  return Player(name, "000000", score);
 }
 
 std::vector<UserRecord> PlayersIn(const std::string& bytes) {

@@ -1,7 +1,7 @@
 // Shared helpers of the door's tests: the board's files (PCBOARD.SYS, the configuration,
-// WORDS.DAT, USERS.DAT) as bytes, the screen pieces the door sends, and the real door run as a
-// process in a board folder, either to the end in one go or step by step (to hold two nodes
-// at the same point and then let them go).
+// WORDS.DAT, USERS.DAT) and their records as bytes, the screen pieces the door sends, and the
+// real door run as a process in a board folder, either to the end in one go or step by step
+// (to hold two nodes at the same point and then let them go).
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +22,7 @@
 namespace kwazzle::door_test {
 
 // ---- screen pieces, as the kit sends them ----
+inline constexpr std::string_view kClear = "\x1b[2J";
 inline constexpr std::string_view kCrLf = "\r\n";
 inline constexpr std::string_view kRed = "\x1b[1;31m";
 inline constexpr std::string_view kGreen = "\x1b[1;32m";
@@ -29,11 +30,14 @@ inline constexpr std::string_view kYellow = "\x1b[1;33m";
 inline constexpr std::string_view kMagenta = "\x1b[1;35m";
 inline constexpr std::string_view kCyan = "\x1b[1;36m";
 inline constexpr std::string_view kWhite = "\x1b[1;37m";
-inline constexpr std::string_view kGray = "\x1b[0m";
+inline constexpr std::string_view kNormal = "\x1b[0m";
+inline constexpr std::string_view kEraseLine = "\r\x1b[K";
 inline constexpr std::string_view kHitAnyKey = "...Hit any key to start...";
 
 // Joins the pieces of an expected screen.
 std::string Screen(std::initializer_list<std::string_view> pieces);
+// Screen() followed by the line end.
+std::string Line(std::initializer_list<std::string_view> pieces);
 
 // ---- the board's files ----
 
@@ -54,9 +58,19 @@ std::string WordsBytes(const std::vector<std::string>& phrases);
 std::string WordsBytes(const std::vector<PhraseRecord>& puzzles);
 // USERS.DAT holding these records.
 std::string UsersBytes(const std::vector<UserRecord>& records);
+// A fresh puzzle with `text`, with the positions `revealed` already uncovered.
+PhraseRecord Puzzle(std::string_view text, std::vector<int> revealed = {});
+// Puzzle `text` solved by `solver`, every position uncovered.
+PhraseRecord SolvedPuzzle(std::string_view text, std::string_view solver);
+// Puzzle `text` taken for play by the node with `mark`.
+PhraseRecord LockedPuzzle(std::string_view text, std::uint8_t mark = '2');
+// Puzzle `number` of a WORDS.DAT image (a test failure when the image is too short).
+PhraseRecord PuzzleIn(const std::string& words, int number);
 // A record with the given fields, nothing tried.
 UserRecord Player(std::string_view name, std::string_view last_date, std::int16_t score = 0,
                   std::uint8_t discs = 0);
+// A record with `score` that has never played (last date 000000).
+UserRecord Player(std::string_view name, std::int16_t score);
 // Every whole record of a USERS.DAT image (a trailing part-record dropped).
 std::vector<UserRecord> PlayersIn(const std::string& bytes);
 

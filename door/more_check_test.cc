@@ -7,7 +7,7 @@
 #include "door/views.h"
 #include "door/views_test_fixture.h"
 
-namespace kwazzle::view_test {
+namespace kwazzle::door_test {
 namespace {
 
 using MoreCheckTest = ViewTest;
@@ -107,4 +107,4 @@ TEST_F(MoreCheckTest, ThePagingStepSkipsTheCheckWhenNonStop) {
 }
 
 }  // namespace
-}  // namespace kwazzle::view_test
+}  // namespace kwazzle::door_test

@@ -20,14 +20,14 @@ std::string Color(bool color, std::string_view code) { return color ? std::strin
 
 std::string MenuPass(bool color, int discs) {
   auto in = [color](std::string_view code) { return Color(color, code); };
-  return "\r\n" + in(kWhite) + "Kwazzle Commands:\r\n" + in(kGray) + " [C]  Check Status\r\n" +
+  return "\r\n" + in(kWhite) + "Kwazzle Commands:\r\n" + in(kNormal) + " [C]  Check Status\r\n" +
          " [A]  Answers to solved Kwazzle\r\n [S]  Show Scoreboard\r\n" +
-         " [N]  play Next available phrase " + in(kYellow) + "[Default]" + in(kGray) + "\r\n" +
+         " [N]  play Next available phrase " + in(kYellow) + "[Default]" + in(kNormal) + "\r\n" +
          " [H]  Help (instructions)\r\n [X]  Toggle expert mode (rid this menu)\r\n" +
          " [Q]  Quit to BBS\r\n\r\nYou have " + std::to_string(discs) +
          (discs == 1 ? " disc." : " discs.") + "\r\n\r\n" + in(kYellow) + "(" + in(kCyan) +
          "60 minutes left" + in(kYellow) + ") Enter " + in(kCyan) + "Kwazzle" + in(kYellow) +
-         " Number or Command? " + in(kGray);
+         " Number or Command? " + in(kNormal);
 }
 
 std::string Header(bool color, int number) {
@@ -40,31 +40,15 @@ std::string Header(bool color, int number) {
 
 // One turn from the phrase on: the phrase line, the prompt, the echo of `key`.
 std::string Turn(bool color, std::string_view phrase_line, char key, int seconds = 10) {
-  return Color(color, kGray) + std::string(phrase_line) + "\r\n\r\n" + Color(color, kWhite) +
+  return Color(color, kNormal) + std::string(phrase_line) + "\r\n\r\n" + Color(color, kWhite) +
          std::to_string(seconds) + Color(color, kYellow) +
-         " seconds to guess a letter: " + Color(color, kGray) + Color(color, kWhite) + key +
+         " seconds to guess a letter: " + Color(color, kNormal) + Color(color, kWhite) + key +
          "    \r\n";
 }
 
 std::string RightGuess(bool color, int points) {
   return Color(color, kGreen) + "You guessed right!\r\nAdding " + std::to_string(points) +
          " points to your score..\r\n\r\n";
-}
-
-PhraseRecord PuzzleIn(const std::string& words, int number) {
-  PhraseRecordBytes bytes{};
-  const std::size_t at = static_cast<std::size_t>(number - 1) * kPhraseRecordSize;
-  EXPECT_GE(words.size(), at + kPhraseRecordSize);
-  for (std::size_t i = 0; i < kPhraseRecordSize && at + i < words.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(words[at + i]);
-  }
-  return DecodePhraseRecord(bytes);
-}
-
-PhraseRecord Revealed(std::string_view text, std::vector<int> positions) {
-  PhraseRecord record = FillPhrase(text);
-  for (int p : positions) Set80Put(record.RevealedSet, p, true);
-  return record;
 }
 
 Set80 Tried(std::vector<int> numbers) {
@@ -92,7 +76,7 @@ TEST(PlayEndToEndTest, AWholeAttemptWithAndWithoutColour) {
     EXPECT_EQ(run.out, StartScreen(color, Arrival::kFirstPlayer) + MenuPass(color, 0) + "1\r\n" +
                            attempt + MenuPass(color, 0) + "q\r\n\r\n" + CloseScreen(color));
 
-    PhraseRecord played = Revealed("HELLO WORLD", {3, 4, 5, 6, 8, 10});
+    PhraseRecord played = Puzzle("HELLO WORLD", {3, 4, 5, 6, 8, 10});
     played.AttemptCount = 1;
     played.LastAttemptBy = PadName("JOHN SMITH");
     EXPECT_EQ(board.Read("WORDS.DAT"),
@@ -105,7 +89,7 @@ TEST(PlayEndToEndTest, AWholeAttemptWithAndWithoutColour) {
 
 TEST(PlayEndToEndTest, ASolveWinsPointsAndADiscAndIsStored) {
   Board board;
-  PhraseRecord almost = Revealed("AN APPLE A DAY", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+  PhraseRecord almost = Puzzle("AN APPLE A DAY", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
   almost.AttemptCount = 3;
   almost.LastAttemptBy = PadName("MARY O'BRIEN");
   board.Write("WORDS.DAT",
@@ -127,7 +111,7 @@ TEST(PlayEndToEndTest, ASolveWinsPointsAndADiscAndIsStored) {
             std::string::npos);
   EXPECT_NE(out.find("You have 2 discs."), std::string::npos);
 
-  PhraseRecord solved = Revealed("AN APPLE A DAY", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+  PhraseRecord solved = Puzzle("AN APPLE A DAY", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
   solved.AttemptCount = 4;
   solved.LastAttemptBy = PadName("JOHN SMITH");
   solved.Solved = 1;
@@ -149,7 +133,7 @@ TEST(PlayEndToEndTest, TimeIsUpAfterOneSecondWithGuessSecondsZero) {
   door.Type("q\r");
   const testing::ProcessResult run = door.Finish();
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find(Screen({kWhite, "0", kYellow, " seconds to guess a letter: ", kGray,
+  EXPECT_NE(run.out.find(Screen({kWhite, "0", kYellow, " seconds to guess a letter: ", kNormal,
                                  kWhite, "\xFF    \r\n", kRed, "Time's up!\r\n\r\n"})),
             std::string::npos);
   const PhraseRecord after = PuzzleIn(board.Read("WORDS.DAT"), 1);
@@ -303,13 +287,13 @@ TEST(PlayEndToEndTest, TwoNodesRacingForOnePuzzleOnlyOnePlays) {
   ASSERT_EQ(run1.exit_code, 0) << run1.err;
   ASSERT_EQ(run2.exit_code, 0) << run2.err;
 
-  EXPECT_NE(run2.out.find(Screen({"Use a bonus disc? (Enter=YES) ", kGray, kRed,
+  EXPECT_NE(run2.out.find(Screen({"Use a bonus disc? (Enter=YES) ", kNormal, kRed,
                                   "Kwazzle # 1 locked by another user.\r\nTry another.\r\n"})),
             std::string::npos);
   EXPECT_EQ(run2.out.find(" Kwazzle # 1\r\n"), std::string::npos);
   EXPECT_NE(run2.out.find("You have 1 disc.", run2.out.find("Try another.")), std::string::npos);
 
-  PhraseRecord one = Revealed("HELLO WORLD", {1, 6});
+  PhraseRecord one = Puzzle("HELLO WORLD", {1, 6});
   one.AttemptCount = 1;
   one.LastAttemptBy = PadName("JOHN SMITH");
   EXPECT_EQ(EncodePhraseRecord(PuzzleIn(board.Read("WORDS.DAT"), 1)), EncodePhraseRecord(one));

@@ -8,7 +8,7 @@
 #include "common/set80.h"
 #include "door/game_test_fixture.h"
 
-namespace kwazzle {
+namespace kwazzle::door_test {
 namespace {
 
 const std::string r(kRed), g(kGreen), y(kYellow), m(kMagenta), w(kWhite), n(kNormal);
@@ -280,4 +280,4 @@ TEST_F(TryPuzzleTest, NextAvailableScansForwardOnly) {
 }
 
 }  // namespace
-}  // namespace kwazzle
+}  // namespace kwazzle::door_test

@@ -10,7 +10,7 @@
 #include "door/game_test_fixture.h"
 #include "door/puzzle_choice.h"
 
-namespace kwazzle {
+namespace kwazzle::door_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -477,4 +477,4 @@ TEST_F(PlayPuzzleTest, ABlankNodeMarkStillLocks) {
 }
 
 }  // namespace
-}  // namespace kwazzle
+}  // namespace kwazzle::door_test

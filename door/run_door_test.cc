@@ -2,10 +2,9 @@
 // door state a visit ends with.
 #include "door/run_door.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "door/door_fixture.h"
 #include "door/door_state.h"
 #include "door/door_test_support.h"
 #include "door/kit/kit.h"
@@ -14,27 +13,19 @@
 namespace kwazzle::door_test {
 namespace {
 
-class RunDoorTest : public ::testing::Test {
+class RunDoorTest : public DoorTest {
  protected:
+  // The visits run in the board's folder, not in the fixture's empty one.
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(board_.dir().path().c_str()), 0);
-    KitReset();
-    DoorReset();
-  }
-  void TearDown() override {
-    DoorReset();
-    Kit.line = nullptr;
-    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
+    DoorTest::SetUp();
+    EnterFolder(board_.dir().path());
   }
   // One visit with `keys` typed; the exit code.
   int Visit(std::string_view keys) {
     KitReset();
-    line_ = MemoryLine();
-    line_.Type(keys);
-    Kit.line = &line_;
+    line = MemoryLine();
+    line.Type(keys);
+    Kit.line = &line;
     try {
       RunDoor(board_.DoorArgs());
     } catch (const KitEnd& end) {
@@ -44,10 +35,6 @@ class RunDoorTest : public ::testing::Test {
   }
 
   Board board_;
-  MemoryLine line_;
-
- private:
-  std::string old_cwd_;
 };
 
 TEST_F(RunDoorTest, VisitDiscTallyFollowsTheNewDayRule) {
@@ -81,7 +68,7 @@ TEST_F(RunDoorTest, SettingsTheFileLeavesOutKeepTheirStartValues) {
   EXPECT_EQ(Door.Settings.SolvePoints, 5);
   EXPECT_EQ(Door.Settings.MaxBonusDiscs, 5);
   EXPECT_EQ(Door.Settings.DailyLimit, 0);
-  EXPECT_TRUE(line_.sent().starts_with(StartScreen(true, Arrival::kFirstPlayer)));
+  EXPECT_TRUE(line.sent().starts_with(StartScreen(true, Arrival::kFirstPlayer)));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "door/views.h"
 #include "door/views_test_fixture.h"
 
-namespace kwazzle::view_test {
+namespace kwazzle::door_test {
 namespace {
 
 using ScoreboardTest = ViewTest;
@@ -52,7 +52,8 @@ TEST_F(ScoreboardTest, ShowsAndSavesTheCallersUnsavedScore) {
                              Line({" Ann                       10"})),
             std::string::npos)
       << line.sent();
-  EXPECT_EQ(UsersFile(), UserBytes({Player("ANN", 10), Door.CallerRecord, Player("ZED", 20)}));
+  EXPECT_EQ(Read("USERS.DAT"),
+            UsersBytes({Player("ANN", 10), Door.CallerRecord, Player("ZED", 20)}));
 }
 
 TEST_F(ScoreboardTest, ListsTiesAsScoreSortOrdersThem) {
@@ -108,7 +109,7 @@ TEST_F(ScoreboardTest, ListsMoreThan200PlayersAndWritesOnlyTheCaller) {
     players.push_back(Player("PLAYER " + std::to_string(i), static_cast<std::int16_t>(i % 97)));
   }
   WritePlayers(players, 2500);
-  const std::string before = UsersFile();
+  const std::string before = Read("USERS.DAT");
   TypeAnswers({"C", ""});
   ShowScoreboard();
   std::size_t listed = 0;
@@ -117,7 +118,7 @@ TEST_F(ScoreboardTest, ListsMoreThan200PlayersAndWritesOnlyTheCaller) {
     ++listed;
   }
   EXPECT_EQ(listed, 3000u);
-  EXPECT_EQ(UsersFile(), before);
+  EXPECT_EQ(Read("USERS.DAT"), before);
   EXPECT_TRUE(line.sent().ends_with(PressEnterText()));
 }
 
@@ -131,7 +132,7 @@ TEST_F(ScoreboardTest, AnEmptyFileGetsTheCallerWrittenBackAndListed) {
                              Line({})),
             std::string::npos)
       << line.sent();
-  EXPECT_EQ(UsersFile(), UserBytes({Door.CallerRecord}));
+  EXPECT_EQ(Read("USERS.DAT"), UsersBytes({Door.CallerRecord}));
 }
 
 TEST_F(ScoreboardTest, APartRecordAtTheEndIsNoPlayer) {
@@ -139,7 +140,7 @@ TEST_F(ScoreboardTest, APartRecordAtTheEndIsNoPlayer) {
   // write leaves the trailing bytes as they were.
   WritePlayers({Player("JOHN SMITH", 3), Player("ANN", 8)}, 0);
   const std::string tail(20, 'Q');
-  testing::WriteBytes(dir_.File("USERS.DAT"), UsersFile() + tail);
+  testing::WriteBytes(dir_.File("USERS.DAT"), Read("USERS.DAT") + tail);
   Door.CallerRecord.Score = 9;
   Kit.ColorCapable = false;
   line.Type("\r");
@@ -148,7 +149,7 @@ TEST_F(ScoreboardTest, APartRecordAtTheEndIsNoPlayer) {
                              Line({" Ann                       8"}) + Line({})),
             std::string::npos)
       << line.sent();
-  EXPECT_EQ(UsersFile(), UserBytes({Door.CallerRecord, Player("ANN", 8)}) + tail);
+  EXPECT_EQ(Read("USERS.DAT"), UsersBytes({Door.CallerRecord, Player("ANN", 8)}) + tail);
 }
 
 TEST_F(ScoreboardTest, NoPlayersGivesNoScoresYet) {
@@ -158,4 +159,4 @@ TEST_F(ScoreboardTest, NoPlayersGivesNoScoresYet) {
 }
 
 }  // namespace
-}  // namespace kwazzle::view_test
+}  // namespace kwazzle::door_test

@@ -7,7 +7,7 @@
 #include "door/views.h"
 #include "door/views_test_fixture.h"
 
-namespace kwazzle::view_test {
+namespace kwazzle::door_test {
 namespace {
 
 using StatusChartTest = ViewTest;
@@ -125,4 +125,4 @@ TEST_F(StatusChartTest, APartRecordAtTheEndIsAFatalReadError) {
 }
 
 }  // namespace
-}  // namespace kwazzle::view_test
+}  // namespace kwazzle::door_test

@@ -7,7 +7,7 @@
 #include "door/door_test_support.h"
 #include "door/views_test_fixture.h"
 
-namespace kwazzle::view_test {
+namespace kwazzle::door_test {
 namespace {
 
 // The bytes from the view's screen clear up to the end of its closing prompt; empty when the
@@ -87,4 +87,4 @@ TEST(ViewsEndToEndTest, PlainChartStoppedWithNAndAnswersWithNothingSolved) {
 }
 
 }  // namespace
-}  // namespace kwazzle::view_test
+}  // namespace kwazzle::door_test
