@@ -31,18 +31,6 @@ std::string Screen(std::initializer_list<std::string_view> pieces) {
 
 std::string Line(std::initializer_list<std::string_view> pieces) { return Screen(pieces) + "\r\n"; }
 
-std::string DoorInfoBytes(const Caller& caller) {
-  std::string bytes(128, ' ');
-  bytes[11] = caller.color ? 'Y' : 'N';
-  const NameField name = PadName(caller.name);
-  bytes.replace(84, kNameSize, name.data(), kNameSize);
-  const auto minutes = static_cast<std::uint16_t>(caller.minutes);
-  bytes[109] = static_cast<char>(minutes & 0xFF);
-  bytes[110] = static_cast<char>(minutes >> 8);
-  bytes[125] = caller.node_mark;
-  return bytes;
-}
-
 std::string ConfigBytes(const DoorConfig& config) {
   return Screen({"I", kCrLf}) + std::to_string(config.PhraseCount) + "\r\n" +
          std::to_string(config.GuessSeconds) + "\r\n" + std::to_string(config.SolvePoints) +

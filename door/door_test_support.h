@@ -17,6 +17,7 @@
 #include "common/phrase_record.h"
 #include "common/user_record.h"
 #include "testing/run_process.h"
+#include "testing/door_info_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace kwazzle::door_test {
@@ -41,16 +42,9 @@ std::string Line(std::initializer_list<std::string_view> pieces);
 
 // ---- the board's files ----
 
-struct Caller {
-  std::string name = "JOHN SMITH";  // padded to 25 with blanks
-  bool color = true;
-  std::int16_t minutes = 60;
-  char node_mark = '1';
-};
-
-// The 128 bytes of PCBOARD.SYS for `caller`: graphics flag at 11, name at 84, minutes at 109,
-// node mark at 125; every other byte a blank.
-std::string DoorInfoBytes(const Caller& caller);
+// PCBOARD.SYS for a caller (testing/door_info_bytes.h).
+using testing::Caller;
+using testing::DoorInfoBytes;
 // The configuration file: the kit's line "I", then the five settings, CR LF line ends.
 std::string ConfigBytes(const DoorConfig& config = DoorConfig{});
 // WORDS.DAT holding fresh puzzles with these phrases.

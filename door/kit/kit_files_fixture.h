@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/kit/kit_test_fixture.h"
+#include "testing/door_info_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace kwazzle {
@@ -27,13 +28,10 @@ class KitFilesTest : public KitTest {
 
   // A record naming `name`, with colour when `color`, `minutes` left and node mark '7'.
   static std::string DoorInfoBytes(const std::string& name, bool color, int minutes = 30) {
-    std::string bytes(128, ' ');
-    bytes[11] = color ? 'Y' : 'N';
-    bytes.replace(84, name.size(), name);
-    bytes[109] = static_cast<char>(minutes & 0xff);
-    bytes[110] = static_cast<char>(minutes >> 8);
-    bytes[125] = '7';
-    return bytes;
+    return testing::DoorInfoBytes({.name = name,
+                                   .color = color,
+                                   .minutes = static_cast<std::int16_t>(minutes),
+                                   .node_mark = '7'});
   }
 
   std::string Read(const std::string& name) { return testing::ReadBytes(dir.File(name)); }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "testing/run_process.h"
+#include "testing/door_info_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace kwazzle {
@@ -25,13 +26,8 @@ using testing::WriteBytes;
 const std::string kSignOff = "\r\nKwazzle door kit 1.0: closing Probe.\r\n";
 
 std::string DoorInfo() {
-  std::string bytes(128, ' ');
-  bytes[11] = 'N';
-  bytes.replace(84, 10, "JOHN SMITH");
-  bytes[109] = 30;
-  bytes[110] = 0;
-  bytes[125] = '4';
-  return bytes;
+  return testing::DoorInfoBytes(
+      {.name = "JOHN SMITH", .color = false, .minutes = 30, .node_mark = '4'});
 }
 
 std::string Blanked(std::string bytes) {
