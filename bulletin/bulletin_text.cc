@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/box_chars.h"
 #include "common/player_name.h"
 
 namespace kwazzle {
@@ -11,12 +12,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kTitle = "Kwazzle Scoreboard";
 // The box is as wide as the title with a blank each side.
 constexpr std::size_t kBoxWidth = kTitle.size() + 2;
-constexpr char kTopLeft = '\xDA';
-constexpr char kHorizontal = '\xC4';
-constexpr char kTopRight = '\xBF';
-constexpr char kVertical = '\xB3';
-constexpr char kBottomLeft = '\xC0';
-constexpr char kBottomRight = '\xD9';
 constexpr std::string_view kSevenBlanks = "       ";
 
 constexpr std::string_view kBoxColor = "\x1B[1;36m";
@@ -33,7 +28,7 @@ std::string TopText(std::int16_t entry_limit) { return " Top " + std::to_string(
 std::string BoxEdge(char left, char right) {
   std::string edge = "  ";
   edge += left;
-  edge.append(kBoxWidth, kHorizontal);
+  edge.append(kBoxWidth, kBoxHorizontal);
   edge += right;
   return edge;
 }
@@ -57,11 +52,12 @@ std::string ColorBulletinName(const std::string& bulletin_name) { return bulleti
 std::string PlainBulletin(const std::vector<UserRecord>& entries, std::int16_t entry_limit) {
   std::string text;
   AppendLine(text, "");
-  AppendLine(text, BoxEdge(kTopLeft, kTopRight) + std::string(kSevenBlanks));
-  std::string title = std::string("  ") + kVertical + " " + std::string(kTitle) + " " + kVertical;
+  AppendLine(text, BoxEdge(kBoxTopLeft, kBoxTopRight) + std::string(kSevenBlanks));
+  std::string title =
+      std::string("  ") + kBoxVertical + " " + std::string(kTitle) + " " + kBoxVertical;
   title += ShowsTop(entry_limit) ? TopText(entry_limit) : std::string(kSevenBlanks);
   AppendLine(text, title);
-  AppendLine(text, BoxEdge(kBottomLeft, kBottomRight) + std::string(kSevenBlanks));
+  AppendLine(text, BoxEdge(kBoxBottomLeft, kBoxBottomRight) + std::string(kSevenBlanks));
   AppendLine(text, "");
   for (const UserRecord& player : entries) {
     AppendLine(text, "  " + MixedCaseName(player.UserName) + "  " + ScoreField(player.Score));
@@ -72,12 +68,13 @@ std::string PlainBulletin(const std::vector<UserRecord>& entries, std::int16_t e
 std::string ColorBulletin(const std::vector<UserRecord>& entries, std::int16_t entry_limit) {
   std::string text;
   AppendLine(text, "");
-  AppendLine(text, std::string(kBoxColor) + BoxEdge(kTopLeft, kTopRight));
-  std::string title = std::string(kBoxColor) + "  " + kVertical + " " + std::string(kTitleColor) +
-                      std::string(kTitle) + " " + std::string(kFrameColor) + kVertical;
+  AppendLine(text, std::string(kBoxColor) + BoxEdge(kBoxTopLeft, kBoxTopRight));
+  std::string title = std::string(kBoxColor) + "  " + kBoxVertical + " " +
+                      std::string(kTitleColor) + std::string(kTitle) + " " +
+                      std::string(kFrameColor) + kBoxVertical;
   if (ShowsTop(entry_limit)) title += TopText(entry_limit);
   AppendLine(text, title);
-  AppendLine(text, std::string(kBoxColor) + BoxEdge(kBottomLeft, kBottomRight));
+  AppendLine(text, std::string(kBoxColor) + BoxEdge(kBoxBottomLeft, kBoxBottomRight));
   AppendLine(text, "");
   for (const UserRecord& player : entries) {
     AppendLine(text, std::string(kNameColor) + "  " + MixedCaseName(player.UserName) +

@@ -1,27 +1,18 @@
 // Title box, column texts and counts of the views.
 #include "door/view_pieces.h"
 
+#include "common/box_chars.h"
 #include "common/set80.h"
 #include "door/door_state.h"
 #include "door/kit/kit.h"
 
 namespace kwazzle {
-namespace {
-
-constexpr char kTopLeft = '\xDA';
-constexpr char kBar = '\xC4';
-constexpr char kTopRight = '\xBF';
-constexpr char kSide = '\xB3';
-constexpr char kBottomLeft = '\xC0';
-constexpr char kBottomRight = '\xD9';
-
-}  // namespace
 
 std::array<std::string, 3> TitleBoxLines(std::string_view title) {
-  std::string bars(title.size() + 2, kBar);
-  return {kTopLeft + bars + kTopRight,
-          std::string(1, kSide) + " " + std::string(title) + " " + kSide,
-          kBottomLeft + bars + kBottomRight};
+  std::string bars(title.size() + 2, kBoxHorizontal);
+  return {kBoxTopLeft + bars + kBoxTopRight,
+          std::string(1, kBoxVertical) + " " + std::string(title) + " " + kBoxVertical,
+          kBoxBottomLeft + bars + kBoxBottomRight};
 }
 
 void ShowTitleBox(std::string_view title) {

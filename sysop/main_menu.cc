@@ -2,19 +2,21 @@
 
 #include <optional>
 
+#include "common/box_chars.h"
+
 #include "sysop/answers.h"
 #include "sysop/edit_users_menu.h"
 
 namespace kwazzle {
 
 std::string MainMenuText(const SysopFlags& flags) {
-  const std::string rule(26, '\xC4');
+  const std::string rule(26, kBoxHorizontal);
   std::string title = " Kwazzle System Manager";
   title.resize(26, ' ');
   std::string text = "\n";
-  text += "\xDA" + rule + "\xBF\n";
-  text += "\xB3" + title + "\xB3\n";
-  text += "\xC0" + rule + "\xD9\n";
+  text += kBoxTopLeft + rule + kBoxTopRight + "\n";
+  text += kBoxVertical + title + kBoxVertical + "\n";
+  text += kBoxBottomLeft + rule + kBoxBottomRight + "\n";
   text += "\n";
   text += "[1] - Toggle flag to Clean out zero-score users\n";
   text += "[2] - Toggle flag to Clean out bonus discs\n";
