@@ -144,7 +144,10 @@ testing::ProcessResult Board::RunDoor(std::string keys, bool hang_up_at_end,
   run.cwd = dir_.path();
   run.input = std::move(keys);
   run.keep_input_open = !hang_up_at_end;
-  return testing::RunProcess(run);
+  testing::ProcessResult result = testing::RunProcess(run);
+  // Boards that run doors on a pseudo-terminal show standard error to the caller.
+  EXPECT_EQ(result.err, "") << "the door wrote to standard error during a visit";
+  return result;
 }
 
 std::vector<std::string> Board::NodeArgs(std::string_view folder, const Caller& caller) const {
@@ -258,6 +261,7 @@ testing::ProcessResult DoorProcess::Finish(std::chrono::seconds limit) {
   waitpid(pid_, &status, 0);
   ended_ = true;
   result_.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  EXPECT_EQ(result_.err, "") << "the door wrote to standard error during a visit";
   return result_;
 }
 
