@@ -131,6 +131,15 @@ class TryPuzzleTest : public GameTest {
     WritePuzzles({Puzzle("ONE"), Puzzle("TWO"), Puzzle("SIX"), Puzzle("TEN")});
   }
   bool Played(int number) { return PuzzleOnDisk(number).AttemptCount > 0; }
+  // A row of a table starts from fresh puzzles and a fresh visit with this daily limit.
+  void NewVisit(std::int16_t daily_limit) {
+    WritePuzzles({Puzzle("ONE"), Puzzle("TWO"), Puzzle("SIX"), Puzzle("TEN")});
+    DoorReset();
+    Door.Settings.PhraseCount = 4;
+    Door.Settings.GuessSeconds = 0;
+    Door.Settings.DailyLimit = daily_limit;
+    Door.CallerRecord = FreshUserRecord(Kit.CallerName);
+  }
 };
 
 TEST_F(TryPuzzleTest, TheDailyLimitCountsEveryPuzzleOfTheVisit) {
@@ -151,12 +160,7 @@ TEST_F(TryPuzzleTest, TheDailyLimitCountsEveryPuzzleOfTheVisit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WritePuzzles({Puzzle("ONE"), Puzzle("TWO"), Puzzle("SIX"), Puzzle("TEN")});
-    DoorReset();
-    Door.Settings.PhraseCount = 4;
-    Door.Settings.GuessSeconds = 0;
-    Door.Settings.DailyLimit = c.limit;
-    Door.CallerRecord = FreshUserRecord(Kit.CallerName);
+    NewVisit(c.limit);
     Door.CallerRecord.BonusDiscs = c.discs;
     line.ClearSent();
     line.Type(c.keys);
@@ -207,12 +211,7 @@ TEST_F(TryPuzzleTest, APuzzleLostAtTheLastMomentCostsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WritePuzzles({Puzzle("ONE"), Puzzle("TWO"), Puzzle("SIX"), Puzzle("TEN")});
-    DoorReset();
-    Door.Settings.PhraseCount = 4;
-    Door.Settings.GuessSeconds = 0;
-    Door.Settings.DailyLimit = c.limit;
-    Door.CallerRecord = FreshUserRecord(Kit.CallerName);
+    NewVisit(c.limit);
     Door.CallerRecord.BonusDiscs = 3;
     Door.VisitDiscTally = 1;
     Door.PuzzlesStarted = 1;

@@ -200,6 +200,18 @@ TEST(DoorStart, FailedFileOperationsEndWithExit99NamingTheFile) {
   }
 }
 
+// Both doors waiting at the start key go on and quit; both must end normally.
+std::pair<testing::ProcessResult, testing::ProcessResult> StartAndQuitBoth(DoorProcess& first,
+                                                                           DoorProcess& second) {
+  first.Type(kStartAndQuit);
+  second.Type(kStartAndQuit);
+  testing::ProcessResult first_end = first.Finish();
+  testing::ProcessResult second_end = second.Finish();
+  EXPECT_EQ(first_end.exit_code, 0);
+  EXPECT_EQ(second_end.exit_code, 0);
+  return {first_end, second_end};
+}
+
 // Both doors wait at the start key, then both quit; each caller has a record of his own.
 void ExpectTwoPlayers(const Board& board, const std::vector<UserRecord>& before,
                       const std::string& first_out, const std::string& second_out) {
@@ -236,12 +248,7 @@ TEST(DoorStart, TwoNodesRegisteringAtOnceGetTwoRecords) {
   ASSERT_TRUE(ann.WaitFor(kHitAnyKey));
   ASSERT_TRUE(bob.WaitFor(kHitAnyKey));
   EXPECT_EQ(PlayersIn(board.Read("USERS.DAT")).size(), 3u);
-  ann.Type(kStartAndQuit);
-  bob.Type(kStartAndQuit);
-  const testing::ProcessResult ann_end = ann.Finish();
-  const testing::ProcessResult bob_end = bob.Finish();
-  EXPECT_EQ(ann_end.exit_code, 0);
-  EXPECT_EQ(bob_end.exit_code, 0);
+  const auto [ann_end, bob_end] = StartAndQuitBoth(ann, bob);
   ExpectTwoPlayers(board, {kMary}, ann_end.out, bob_end.out);
   for (const std::string* out : {&ann_end.out, &bob_end.out}) {
     EXPECT_TRUE(out->starts_with(StartScreen(true, Arrival::kNewPlayer))) << *out;
@@ -261,12 +268,7 @@ TEST(DoorStart, TwoNodesCreatingTheUserFileAtOnceGetTwoRecords) {
     DoorProcess bob(board, bob_args);
     ASSERT_TRUE(ann.WaitFor(kHitAnyKey));
     ASSERT_TRUE(bob.WaitFor(kHitAnyKey));
-    ann.Type(kStartAndQuit);
-    bob.Type(kStartAndQuit);
-    const testing::ProcessResult ann_end = ann.Finish();
-    const testing::ProcessResult bob_end = bob.Finish();
-    EXPECT_EQ(ann_end.exit_code, 0);
-    EXPECT_EQ(bob_end.exit_code, 0);
+    const auto [ann_end, bob_end] = StartAndQuitBoth(ann, bob);
     ExpectTwoPlayers(board, {}, ann_end.out, bob_end.out);
     // Exactly one of them made the file.
     const auto first = [](const std::string& out) {
