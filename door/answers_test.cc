@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/views.h"
-#include "door/views_test_fixture.h"
+#include "door/testing/views_test_fixture.h"
 
 namespace kwazzle::door_test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/game_test_fixture.h"
+#include "door/testing/game_test_fixture.h"
 #include "testing/temp_dir.h"
 
 namespace kwazzle::door_test {

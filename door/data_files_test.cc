@@ -13,9 +13,9 @@
 
 #include "common/file_lock.h"
 #include "common/record_file.h"
-#include "door/door_fixture.h"
+#include "door/testing/door_fixture.h"
 #include "door/door_state.h"
-#include "door/door_test_support.h"
+#include "door/testing/door_test_support.h"
 #include "door/kit/kit.h"
 
 namespace kwazzle::door_test {

@@ -8,7 +8,7 @@
 #include "common/name_field.h"
 #include "common/phrase_record.h"
 #include "common/set80.h"
-#include "door/door_test_support.h"
+#include "door/testing/door_test_support.h"
 #include "testing/temp_dir.h"
 
 namespace kwazzle::door_test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/set80.h"
-#include "door/game_test_fixture.h"
+#include "door/testing/game_test_fixture.h"
 
 namespace kwazzle::door_test {
 namespace {

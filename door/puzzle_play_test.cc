@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/set80.h"
-#include "door/game_test_fixture.h"
+#include "door/testing/game_test_fixture.h"
 #include "door/puzzle_choice.h"
 
 namespace kwazzle::door_test {

@@ -13,7 +13,7 @@
 #include "common/file_lock.h"
 #include "common/set80.h"
 #include "door/door_state.h"
-#include "door/door_test_support.h"
+#include "door/testing/door_test_support.h"
 #include "door/kit/kit.h"
 
 namespace kwazzle::door_test {

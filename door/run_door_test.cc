@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "door/door_fixture.h"
+#include "door/testing/door_fixture.h"
 #include "door/door_state.h"
-#include "door/door_test_support.h"
+#include "door/testing/door_test_support.h"
 #include "door/kit/kit.h"
 #include "door/kit/memory_line.h"
 

@@ -7,7 +7,7 @@
 #include "common/score_sort.h"
 #include "door/view_pieces.h"
 #include "door/views.h"
-#include "door/views_test_fixture.h"
+#include "door/testing/views_test_fixture.h"
 
 namespace kwazzle::door_test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "door/door_test_support.h"
-#include "door/views_test_fixture.h"
+#include "door/testing/door_test_support.h"
+#include "door/testing/views_test_fixture.h"
 
 namespace kwazzle::door_test {
 namespace {

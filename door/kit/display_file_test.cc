@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "door/kit/kit_files_fixture.h"
+#include "door/kit/testing/kit_files_fixture.h"
 #include "door/kit/kit_macros.h"
 
 namespace kwazzle {

@@ -2,7 +2,7 @@
 // it, timed reads, the time and inactivity limits, the hang-up.
 #include <string>
 
-#include "door/kit/kit_test_fixture.h"
+#include "door/kit/testing/kit_test_fixture.h"
 
 namespace kwazzle {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "door/kit/kit_internal.h"
-#include "door/kit/kit_test_fixture.h"
+#include "door/kit/testing/kit_test_fixture.h"
 
 namespace kwazzle {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/kit/kit_files_fixture.h"
+#include "door/kit/testing/kit_files_fixture.h"
 
 namespace kwazzle {
 namespace {

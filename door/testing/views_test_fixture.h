@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door_fixture.h"
-#include "door/door_test_support.h"
+#include "door/testing/door_fixture.h"
+#include "door/testing/door_test_support.h"
 #include "door/kit/kit.h"
 
 namespace kwazzle::door_test {

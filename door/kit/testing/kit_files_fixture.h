@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "door/kit/kit_test_fixture.h"
+#include "door/kit/testing/kit_test_fixture.h"
 #include "testing/door_info_bytes.h"
 #include "testing/temp_dir.h"
 

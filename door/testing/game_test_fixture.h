@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "door/door_fixture.h"
+#include "door/testing/door_fixture.h"
 #include "door/kit/kit.h"
 #include "door/kit/memory_line.h"
 

@@ -15,7 +15,7 @@
 #include "common/phrase_record.h"
 #include "common/user_record.h"
 #include "door/door_state.h"
-#include "door/door_test_support.h"
+#include "door/testing/door_test_support.h"
 #include "door/kit/kit.h"
 #include "door/kit/memory_line.h"
 #include "testing/temp_dir.h"

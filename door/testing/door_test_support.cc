@@ -1,5 +1,5 @@
 // The door tests' shared helpers: fixture files, expected screens, and the door as a process.
-#include "door/door_test_support.h"
+#include "door/testing/door_test_support.h"
 
 #include <fcntl.h>
 #include <poll.h>
