@@ -1,5 +1,6 @@
 #include "common/record_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -68,6 +69,32 @@ IoStatus ReadWholeFile(const std::string& path, std::string& out) {
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      close(fd);
+      return IoFailed(kExitReadError, path, "read", SystemWords(saved));
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return IoDone();
+}
+
+IoStatus ReadRegularFile(const std::string& path, std::size_t max_bytes, std::string& out) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return IoFailed(DosErrorForOpen(path, errno), path, "open", SystemWords(errno));
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return IoFailed(kExitAccessDenied, path, "open", "not a regular file");
+  }
+  char buffer[65536];
+  while (out.size() < max_bytes) {
+    std::size_t want = std::min(sizeof buffer, max_bytes - out.size());
+    ssize_t n = read(fd, buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       int saved = errno;

@@ -28,6 +28,12 @@ IoStatus WriteRecordAt(int fd, std::int64_t index, std::size_t record_size,
 // Read every byte of a file.
 IoStatus ReadWholeFile(const std::string& path, std::string& out);
 
+// Read at most `max_bytes` from the start of a regular file (the rest is not read): for the
+// small text files a program is handed by name (configuration, door information). A FIFO, a
+// device or a folder is refused (5, access denied, "not a regular file") without waiting on
+// it: the open does not block for a writer.
+IoStatus ReadRegularFile(const std::string& path, std::size_t max_bytes, std::string& out);
+
 // Replace `path` with `bytes` in one step: the bytes go to a new file beside it, which is
 // synced and then renamed over the old one, so a failure part-way (a full disk) leaves the
 // former file whole.

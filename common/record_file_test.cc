@@ -78,6 +78,28 @@ TEST(RecordFileTest, ReplaceKeepsTheOldFileWhenTheNewCannotBeWritten) {
   }
 }
 
+TEST(RecordFileTest, ReadRegularFileStopsAtItsBoundAndRefusesWhatIsNoFile) {
+  TempDir dir;
+  WriteBytes(dir.File("F"), "0123456789");
+  std::string out;
+  ASSERT_TRUE(ReadRegularFile(dir.File("F"), 4, out).ok());
+  EXPECT_EQ(out, "0123");
+  ASSERT_TRUE(ReadRegularFile(dir.File("F"), 100, out).ok());
+  EXPECT_EQ(out, "0123456789");
+
+  // A FIFO with no writer would block an ordinary open; a folder and a device are no files.
+  ASSERT_EQ(mkfifo(dir.File("FIFO").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir.File("DIR").c_str(), 0700), 0);
+  for (std::string path : {dir.File("FIFO"), dir.File("DIR"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    IoStatus status = ReadRegularFile(path, 100, out);
+    EXPECT_EQ(status.code, kExitAccessDenied);
+    EXPECT_EQ(status.detail, "not a regular file");
+    EXPECT_EQ(out, "");
+  }
+  EXPECT_EQ(ReadRegularFile(dir.File("NONE"), 100, out).code, kExitFileNotFound);
+}
+
 TEST(UserFileTest, LoadsAndEncodesInFileOrder) {
   TempDir dir;
   std::vector<UserRecord> players = {FreshUserRecord("A"), FreshUserRecord("B")};
