@@ -8,12 +8,19 @@
 #include "common/exit_codes.h"
 
 namespace kwazzle {
+namespace {
 
-static int SetLock(int fd, short type, int command) {
+struct flock RangeOf(short type, std::int64_t start, std::int64_t length) {
   struct flock lock;
   std::memset(&lock, 0, sizeof lock);
   lock.l_type = type;
-  lock.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however long it grows
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(start);
+  lock.l_len = static_cast<off_t>(length);  // 0: to the end of any size
+  return lock;
+}
+
+int Control(int fd, int command, struct flock& lock) {
   int result;
   do {
     result = fcntl(fd, command, &lock);
@@ -21,14 +28,48 @@ static int SetLock(int fd, short type, int command) {
   return result;
 }
 
+short TypeOf(LockMode mode) { return mode == LockMode::kShared ? F_RDLCK : F_WRLCK; }
+
+IoStatus LockFailed(const std::string& name) {
+  return IoFailed(kExitAccessDenied, name, "lock", std::strerror(errno));
+}
+
+}  // namespace
+
 IoStatus LockWholeFile(int fd, const std::string& name) {
-  if (SetLock(fd, F_WRLCK, F_OFD_SETLKW) != 0) {
-    return IoFailed(kExitAccessDenied, name, "lock", std::strerror(errno));
-  }
+  return LockRange(fd, 0, 0, LockMode::kExclusive, name);
+}
+
+void UnlockWholeFile(int fd) { UnlockRange(fd, 0, 0); }
+
+IoStatus LockRange(int fd, std::int64_t start, std::int64_t length, LockMode mode,
+                   const std::string& name) {
+  struct flock lock = RangeOf(TypeOf(mode), start, length);
+  if (Control(fd, F_OFD_SETLKW, lock) != 0) return LockFailed(name);
   return IoDone();
 }
 
-void UnlockWholeFile(int fd) { SetLock(fd, F_UNLCK, F_OFD_SETLK); }
+IoStatus TryLockRange(int fd, std::int64_t start, std::int64_t length, LockMode mode,
+                      const std::string& name, bool& taken) {
+  struct flock lock = RangeOf(TypeOf(mode), start, length);
+  taken = Control(fd, F_OFD_SETLK, lock) == 0;
+  if (!taken && errno != EAGAIN && errno != EACCES) return LockFailed(name);
+  return IoDone();
+}
+
+void UnlockRange(int fd, std::int64_t start, std::int64_t length) {
+  struct flock lock = RangeOf(F_UNLCK, start, length);
+  Control(fd, F_OFD_SETLK, lock);
+}
+
+IoStatus RangeLockedElsewhere(int fd, std::int64_t start, std::int64_t length,
+                              const std::string& name, bool& locked) {
+  // Asking for an exclusive lock finds every lock of another open, shared ones too.
+  struct flock lock = RangeOf(F_WRLCK, start, length);
+  if (Control(fd, F_OFD_GETLK, lock) != 0) return LockFailed(name);
+  locked = lock.l_type != F_UNLCK;
+  return IoDone();
+}
 
 bool StillNamedBy(int fd, const std::string& path) {
   struct stat open_file, named;

@@ -1,20 +1,37 @@
-// Whole-file locks between the programs that share a data file on several nodes.
+// Locks between the programs that share a data file on several nodes.
 //
 // Open-file-description locks (F_OFD_*) belong to one open of the file, not to the process, so
-// closing another descriptor of the same file (the door re-opens its files often) does not drop
-// them, and two opens in one process exclude each other like two processes do.
+// closing another descriptor of the same file does not drop them, and two opens in one process
+// exclude each other like two processes do. A lock ends when its open is closed, also when the
+// program is killed.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "common/io_status.h"
 
-#include <string>
-
 namespace kwazzle {
 
-// Wait for an exclusive lock on the whole file open as `fd`.
+enum class LockMode { kShared, kExclusive };
+
+// Wait for an exclusive lock on the whole file open as `fd`, however long it grows.
 IoStatus LockWholeFile(int fd, const std::string& name);
 // Give it back; closing `fd` gives it back too.
 void UnlockWholeFile(int fd);
+
+// Wait for a lock on bytes [start, start + length) of `fd`. The range may lie beyond the end of
+// the file: locks do not need the bytes to exist.
+IoStatus LockRange(int fd, std::int64_t start, std::int64_t length, LockMode mode,
+                   const std::string& name);
+// The same lock only when no other open holds a clashing one now: `taken` says which.
+IoStatus TryLockRange(int fd, std::int64_t start, std::int64_t length, LockMode mode,
+                      const std::string& name, bool& taken);
+void UnlockRange(int fd, std::int64_t start, std::int64_t length);
+// Whether another open of the file holds any lock on these bytes now (locks of `fd`'s own open
+// do not count).
+IoStatus RangeLockedElsewhere(int fd, std::int64_t start, std::int64_t length,
+                              const std::string& name, bool& locked);
 
 // Whether `fd` is still the file that `path` names now (false after another program replaced
 // the file by renaming a new one over it, or removed it).

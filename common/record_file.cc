@@ -46,6 +46,26 @@ IoStatus ReadRecordAt(int fd, std::int64_t index, std::size_t record_size, std::
   return IoDone();
 }
 
+IoStatus ReadRecordsAt(int fd, std::int64_t first, std::size_t record_size,
+                       std::size_t max_records, std::uint8_t* out, std::size_t& got,
+                       std::size_t& tail_bytes, const std::string& name) {
+  const off_t offset = static_cast<off_t>(first) * static_cast<off_t>(record_size);
+  const std::size_t want = max_records * record_size;
+  std::size_t done = 0;
+  while (done < want) {
+    ssize_t n = pread(fd, out + done, want - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return IoFailed(kExitReadError, name, "read", SystemWords(errno));
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  got = done / record_size;
+  tail_bytes = done % record_size;
+  return IoDone();
+}
+
 IoStatus WriteRecordAt(int fd, std::int64_t index, std::size_t record_size,
                        const std::uint8_t* bytes, const std::string& name) {
   off_t offset = static_cast<off_t>(index) * static_cast<off_t>(record_size);

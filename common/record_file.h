@@ -21,6 +21,13 @@ IoStatus CountRecords(int fd, std::size_t record_size, const std::string& name,
 IoStatus ReadRecordAt(int fd, std::int64_t index, std::size_t record_size, std::uint8_t* out,
                       bool& at_end, const std::string& name);
 
+// Read the whole records from `first` on into `out`, at most `max_records` of them, with as
+// few reads as it takes. `got` is the number read; `tail_bytes` the bytes of a part-record
+// after them when the file ends inside one (0 otherwise).
+IoStatus ReadRecordsAt(int fd, std::int64_t first, std::size_t record_size,
+                       std::size_t max_records, std::uint8_t* out, std::size_t& got,
+                       std::size_t& tail_bytes, const std::string& name);
+
 // Write record `index` whole; a short write is a write error (101).
 IoStatus WriteRecordAt(int fd, std::int64_t index, std::size_t record_size,
                        const std::uint8_t* bytes, const std::string& name);

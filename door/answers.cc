@@ -1,6 +1,7 @@
 // The answers view (menu command A): every solved puzzle with its solver and its phrase.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/phrase_record.h"
 #include "door/data_files.h"
@@ -28,13 +29,19 @@ void ShowAnswer(std::int32_t number, const PhraseRecord& record) {
 void ShowAnswers() {
   ShowTitleBox("Kwazzle Answers");
   bool listed = false;
-  PhraseRecord record;
-  for (std::int32_t number = 1; ReadPuzzle(number, record); ++number) {
-    if (record.Solved == 1) {
-      listed = true;
-      ShowAnswer(number, record);
+  // Read a block at a time, as the status chart does.
+  std::vector<PhraseRecord> block;
+  for (std::int32_t number = 1;;) {
+    ReadPuzzleBlock(number, block);
+    if (block.empty()) break;
+    for (const PhraseRecord& record : block) {
+      if (record.Solved == 1) {
+        listed = true;
+        ShowAnswer(number, record);
+      }
+      ++number;
+      if (PagingStepEnds()) return;
     }
-    if (PagingStepEnds()) return;
   }
   if (listed) {
     PressEnter();

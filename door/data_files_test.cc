@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/file_lock.h"
+#include "common/puzzle_locks.h"
 #include "common/record_file.h"
 #include "door/testing/door_fixture.h"
 #include "door/door_state.h"
@@ -120,8 +121,8 @@ TEST_F(DataFilesTest, TakePuzzleForPlayOnlyTakesAFreeUnsolvedPuzzle) {
   locked.PlayLock = '2';
   PhraseRecord solved = FillPhrase("SOLVED");
   solved.Solved = 1;
-  const std::string before = WordsBytes({FillPhrase("FREE"), locked, solved});
-  Write("WORDS.DAT", before);
+  WritePuzzles({FillPhrase("FREE"), locked, solved});  // node 2 holds puzzle 2
+  const std::string before = Read("WORDS.DAT");
 
   PhraseRecord out = FillPhrase("UNTOUCHED");
   EXPECT_FALSE(TakePuzzleForPlay(2, '1', out));
@@ -135,8 +136,41 @@ TEST_F(DataFilesTest, TakePuzzleForPlayOnlyTakesAFreeUnsolvedPuzzle) {
   PhraseRecord taken = FillPhrase("FREE");
   taken.PlayLock = '1';
   EXPECT_EQ(Read("WORDS.DAT"), WordsBytes({taken, locked, solved}));
-  // A second node now finds it taken.
-  EXPECT_FALSE(TakePuzzleForPlay(1, '2', out));
+  // A second node now finds it taken: its own open of the file cannot hold it.
+  const int other = open(dir_.File("WORDS.DAT").c_str(), O_RDWR | O_CLOEXEC);
+  bool held = true;
+  ASSERT_TRUE(TryHoldPuzzle(other, 0, "WORDS.DAT", held).ok());
+  EXPECT_FALSE(held);
+  close(other);
+}
+
+TEST_F(DataFilesTest, APlayHoldLastsFromTheTakeToTheLastWrite) {
+  WritePuzzles({FillPhrase("ONE"), LockedPuzzle("TWO", '2')});
+  DropOtherNodes();  // node 2 was killed during its attempt: its lock is stale
+  EXPECT_FALSE(PlayLockIsLive(2));
+  PhraseRecord out;
+  ASSERT_TRUE(TakePuzzleForPlay(2, '1', out));
+  EXPECT_EQ(out.PlayLock, '1');
+  EXPECT_EQ(PuzzleOnDisk(2).PlayLock, '1');
+
+  // Another open of the file, as another node's door, sees the lock live and cannot take it.
+  const int other = open(dir_.File("WORDS.DAT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  bool held = true;
+  ASSERT_TRUE(PuzzleHeldElsewhere(other, 1, "WORDS.DAT", held).ok());
+  EXPECT_TRUE(held);
+  ASSERT_TRUE(TryHoldPuzzle(other, 1, "WORDS.DAT", held).ok());
+  EXPECT_FALSE(held);
+  // Reading the record meanwhile never waits for the attempt.
+  PhraseRecord seen;
+  EXPECT_TRUE(ReadPuzzle(1, seen));
+
+  out.PlayLock = kPlayLockFree;
+  EndPuzzlePlay(2, out);
+  EXPECT_EQ(PuzzleOnDisk(2).PlayLock, ' ');
+  ASSERT_TRUE(TryHoldPuzzle(other, 1, "WORDS.DAT", held).ok());
+  EXPECT_TRUE(held);
+  close(other);
 }
 
 TEST_F(DataFilesTest, FailuresEndTheDoorNamingFileAndOperation) {

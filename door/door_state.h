@@ -36,6 +36,8 @@ struct DoorState {
   // The data files as opened at start-up (-1 when not open).
   int UsersFd = -1;
   int WordsFd = -1;
+  // The puzzle whose play hold this door holds on WordsFd during an attempt (0: none).
+  std::int32_t HeldPuzzle = 0;
 };
 
 extern DoorState Door;

@@ -66,13 +66,15 @@ bool CanPlay(std::int16_t number, bool verbose) {
     return false;
   }
   const bool tried = Set80Has(Door.CallerRecord.TriedToday, number);
-  if (!verbose) return Door.Phrase.Solved == 0 && !IsLocked(Door.Phrase) && !tried;
+  // A PlayLock whose door is gone (killed during its attempt) bars nobody.
+  const bool locked = IsLocked(Door.Phrase) && PlayLockIsLive(number);
+  if (!verbose) return Door.Phrase.Solved == 0 && !locked && !tried;
 
   if (Door.Phrase.Solved == 1) {
     ShowSolved(number);
     return false;
   }
-  if (IsLocked(Door.Phrase)) {
+  if (locked) {
     DisplayLine(ColorCode(Color::kRed) + "Kwazzle # " + IntToText(number) +
                 " locked by another user.");
     DisplayLine("Try another.");

@@ -45,6 +45,7 @@ TEST_F(CanPlayTest, RefusesInOrderAndExplains) {
     bool quietly_playable;
     bool disc_spent;
     std::string shown;
+    bool door_gone = false;  // the node that locked the puzzle was killed during its attempt
   } cases[] = {
       {"0 is no puzzle number", 0, Puzzle("A"), false, 0, "", false, false, false,
        m + "Invalid number.\r\n"},
@@ -60,6 +61,10 @@ TEST_F(CanPlayTest, RefusesInOrderAndExplains) {
        false, locked_text},
       {"a lock byte of 0 is a lock", 1, LockedPuzzle("HELLO, WORLD", 0), false, 0, "", false, false,
        false, locked_text},
+      {"a lock whose door is gone bars nobody", 1, LockedPuzzle("HELLO, WORLD"), false, 0, "",
+       true, true, false, "", true},
+      {"nor does it hide that the caller tried it", 1, LockedPuzzle("HELLO, WORLD"), true, 0, "",
+       false, false, false, tried_text, true},
       {"tried today without discs: no question", 1, Puzzle("HELLO, WORLD"), true, 0, "", false,
        false, false, tried_text},
       {"tried today, one disc, Enter spends it", 1, Puzzle("HELLO, WORLD"), true, 1, "\r", true,
@@ -78,6 +83,7 @@ TEST_F(CanPlayTest, RefusesInOrderAndExplains) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WritePuzzles({c.puzzle, Puzzle("SECOND")});
+    if (c.door_gone) DropOtherNodes();
     Door.CallerRecord.TriedToday = {};
     Set80Put(Door.CallerRecord.TriedToday, c.number, c.tried);
     Door.CallerRecord.BonusDiscs = c.discs;

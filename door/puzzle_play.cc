@@ -131,7 +131,10 @@ bool PlayPuzzle(std::int16_t number) {
     }
   }
   Door.Phrase.PlayLock = kPlayLockFree;
-  WritePuzzle(number, Door.Phrase);
+  EndPuzzlePlay(number, Door.Phrase);
+  // Saved after every attempt, so a door killed later (boards do kill doors when the caller
+  // drops) loses at most the attempt in play.
+  WriteCallerRecord();
   return true;
 }
 

@@ -8,8 +8,8 @@ namespace kwazzle {
 // One attempt at puzzle `number`. First takes the puzzle for play (re-read under a lock,
 // still unsolved and unlocked, written back with the play lock set); when another node got
 // there first it shows the locked message and returns false with nothing changed. Otherwise
-// marks the puzzle tried today, runs the turns, writes the record back unlocked and returns
-// true.
+// marks the puzzle tried today, runs the turns, writes the record back unlocked, writes the
+// caller's record back to USERS.DAT and returns true.
 bool PlayPuzzle(std::int16_t number);
 
 // Shows the phrase with every hidden position as "_", wrapped at words within 38 characters,

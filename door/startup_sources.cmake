@@ -10,4 +10,5 @@ set(DOOR_STARTUP_TESTS
   run_door_e2e_test.cc
   run_door_test.cc
   data_files_test.cc
+  nodes_e2e_test.cc
 )

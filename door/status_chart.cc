@@ -1,6 +1,7 @@
 // The status chart (menu command C): every record of WORDS.DAT with its letter count and its
 // solver, or its guessed count and whether the caller tried it today.
 #include <cstdint>
+#include <vector>
 
 #include "common/phrase_record.h"
 #include "door/data_files.h"
@@ -34,11 +35,16 @@ void ShowPuzzleLine(std::int32_t number, const PhraseRecord& record) {
 
 void ShowStatusChart() {
   ShowTitleBox("Kwazzle Status chart");
-  // Every record the file holds is listed, whatever PhraseCount says.
-  PhraseRecord record;
-  for (std::int32_t number = 1; ReadPuzzle(number, record); ++number) {
-    ShowPuzzleLine(number, record);
-    if (PagingStepEnds()) return;
+  // Every record the file holds is listed, whatever PhraseCount says. The records are read a
+  // block at a time, each block afresh, so what other nodes wrote before it is seen.
+  std::vector<PhraseRecord> block;
+  for (std::int32_t number = 1;;) {
+    ReadPuzzleBlock(number, block);
+    if (block.empty()) break;
+    for (const PhraseRecord& record : block) {
+      ShowPuzzleLine(number++, record);
+      if (PagingStepEnds()) return;
+    }
   }
   PressEnter();
 }

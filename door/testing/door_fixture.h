@@ -4,15 +4,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/name_field.h"
 #include "common/phrase_record.h"
+#include "common/puzzle_locks.h"
 #include "common/user_record.h"
 #include "door/door_state.h"
 #include "door/testing/door_test_support.h"
@@ -41,6 +44,7 @@ class DoorTestOn : public ::testing::Test {
     Door.CallerRecord = FreshUserRecord(Kit.CallerName);
   }
   void TearDown() override {
+    DropOtherNodes();
     DoorReset();
     Kit.line = nullptr;
     ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
@@ -55,11 +59,17 @@ class DoorTestOn : public ::testing::Test {
   // A missing file reads as empty.
   std::string Read(std::string_view name) { return testing::ReadBytes(dir_.File(name)); }
 
-  // Puzzles 1..n as WORDS.DAT.
+  // Puzzles 1..n as WORDS.DAT. A locked puzzle is one another node is playing: that node
+  // holds its play hold (common/puzzle_locks.h) until the test ends or DropOtherNodes.
   void WritePuzzles(const std::vector<PhraseRecord>& puzzles) {
+    DropOtherNodes();
     Write("WORDS.DAT", WordsBytes(puzzles));
+    for (std::size_t i = 0; i < puzzles.size(); ++i) {
+      if (IsLocked(puzzles[i])) HoldForAnotherNode(static_cast<int>(i) + 1);
+    }
   }
-  // Replaces puzzle `number`'s record in WORDS.DAT, as another node would.
+  // Replaces puzzle `number`'s record in WORDS.DAT, as another node would (holding it for
+  // play when the record is locked).
   void RewritePuzzle(int number, const PhraseRecord& puzzle) {
     std::string bytes = Read("WORDS.DAT");
     const PhraseRecordBytes record = EncodePhraseRecord(puzzle);
@@ -67,6 +77,27 @@ class DoorTestOn : public ::testing::Test {
     ASSERT_GE(bytes.size(), at + kPhraseRecordSize);
     std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     Write("WORDS.DAT", bytes);
+    if (IsLocked(puzzle)) {
+      HoldForAnotherNode(number);
+    } else if (other_nodes_.count(number)) {
+      close(other_nodes_[number]);
+      other_nodes_.erase(number);
+    }
+  }
+  // Another node's door takes puzzle `number`'s play hold, on an open of WORDS.DAT of its own.
+  void HoldForAnotherNode(int number) {
+    if (other_nodes_.count(number)) return;
+    const int fd = open(dir_.File("WORDS.DAT").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    bool held = false;
+    ASSERT_TRUE(TryHoldPuzzle(fd, number - 1, "WORDS.DAT", held).ok());
+    ASSERT_TRUE(held) << "puzzle " << number << " is held already";
+    other_nodes_[number] = fd;
+  }
+  // The other nodes' doors are gone (killed): the locks they left in WORDS.DAT are stale.
+  void DropOtherNodes() {
+    for (const auto& [number, fd] : other_nodes_) close(fd);
+    other_nodes_.clear();
   }
   // Puzzle `number` as WORDS.DAT holds it now.
   PhraseRecord PuzzleOnDisk(int number) { return PuzzleIn(Read("WORDS.DAT"), number); }
@@ -85,6 +116,7 @@ class DoorTestOn : public ::testing::Test {
 
  private:
   std::string old_cwd_;
+  std::map<int, int> other_nodes_;  // puzzle -> an open of WORDS.DAT holding it for another node
 };
 
 using DoorTest = DoorTestOn<MemoryLine>;

@@ -25,6 +25,8 @@ class GameTest : public DoorTestOn<GameLine> {
   void SetUp() override {
     DoorTestOn<GameLine>::SetUp();
     Kit.NodeMark = '1';
+    // Registered, as every caller is by the time he plays: each attempt saves his record.
+    WritePlayers({Door.CallerRecord}, 0);
   }
 };
 
