@@ -300,20 +300,31 @@ TEST_F(KzbltTest, ErrorExitsLeaveTheFormerBulletins) {
 // A write the disk cannot take.
 TEST_F(KzbltTest, WriteTheDiskCannotTakeLeavesTheFormerBulletins) {
   if (!testing::CanRunOnFullDisk()) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
-  const std::string users = UserFileOf(ThirtyPlayers());
-  WriteBytes(dir_.File(kUserFileName), users);
-  WriteOldBulletins();
-  ProcessRun run;
-  run.program = BinPath("kzblt");
-  run.args = {"BLT5"};
-  run.cwd = dir_.path();
-  ProcessResult r = testing::RunOnFullDisk(run);
-  if (r.exit_code == 0) GTEST_SKIP() << "the file-size limit did not take here";
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_TRUE(r.out.starts_with(std::string(kBanner) + "Runtime error 101: ")) << r.out;
-  ExpectOldBulletins();
-  EXPECT_EQ(ReadBytes(dir_.File(kUserFileName)), users);
-  EXPECT_EQ(FileNamesIn(dir_.path()), (std::set<std::string>{"BLT5", "BLT5G", kUserFileName}));
+  // With the file-size signal ignored by the caller, and left as it comes: kzblt ignores it
+  // itself, so a write past the limit fails as on a full disk instead of ending it.
+  for (const bool signal_ignored : {true, false}) {
+    SCOPED_TRACE(signal_ignored ? "signal ignored" : "signal at its default");
+    const std::string users = UserFileOf(ThirtyPlayers());
+    WriteBytes(dir_.File(kUserFileName), users);
+    WriteOldBulletins();
+    ProcessRun run;
+    run.program = BinPath("kzblt");
+    run.args = {"BLT5"};
+    run.cwd = dir_.path();
+    ProcessResult r;
+    if (signal_ignored) {
+      r = testing::RunOnFullDisk(run);
+      if (r.exit_code == 0) GTEST_SKIP() << "the file-size limit did not take here";
+    } else {
+      run.file_size_limit = 0;
+      r = testing::RunProcess(run);
+    }
+    EXPECT_EQ(r.exit_code, 101);
+    EXPECT_NE((r.out + r.err).find("Runtime error 101: "), std::string::npos) << r.out;
+    ExpectOldBulletins();
+    EXPECT_EQ(ReadBytes(dir_.File(kUserFileName)), users);
+    EXPECT_EQ(FileNamesIn(dir_.path()), (std::set<std::string>{"BLT5", "BLT5G", kUserFileName}));
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "common/console_charset.h"
+#include "common/file_size_signal.h"
 #include "loader/run_kzadd.h"
 
 int main(int argc, char** argv) {
+  kwazzle::IgnoreFileSizeSignal();
   std::vector<std::string> args(argv + 1, argv + argc);
   kwazzle::ConsoleStream console(std::cout, kwazzle::WantsUtf8Console());
   std::ostream out(&console);

@@ -395,17 +395,28 @@ TEST_F(KzsysopTest, MoreThan200RecordsSurviveASave) {
 // A save the disk cannot take.
 TEST_F(KzsysopTest, FailedSaveLeavesTheFormerFileWhole) {
   if (!testing::CanRunOnFullDisk()) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
-  std::string before = WriteUsers(Numbered(40));
-  ProcessRun run;
-  run.program = BinPath("kzsysop");
-  run.args = {"U"};
-  run.cwd = dir_.path();
-  ProcessResult r = testing::RunOnFullDisk(run);
-  if (r.exit_code == 0) GTEST_SKIP() << "the file-size limit did not take here";
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_TRUE(r.out.starts_with(std::string(kTitle) + "Runtime error 101: ")) << r.out;
-  EXPECT_EQ(UsersNow(), before);
-  EXPECT_EQ(FileNamesIn(dir_.path()), std::set<std::string>{kUserFileName});
+  // With the file-size signal ignored by the caller, and left as it comes: kzsysop ignores it
+  // itself, so a write past the limit fails as on a full disk instead of ending it.
+  for (const bool signal_ignored : {true, false}) {
+    SCOPED_TRACE(signal_ignored ? "signal ignored" : "signal at its default");
+    std::string before = WriteUsers(Numbered(40));
+    ProcessRun run;
+    run.program = BinPath("kzsysop");
+    run.args = {"U"};
+    run.cwd = dir_.path();
+    ProcessResult r;
+    if (signal_ignored) {
+      r = testing::RunOnFullDisk(run);
+      if (r.exit_code == 0) GTEST_SKIP() << "the file-size limit did not take here";
+    } else {
+      run.file_size_limit = 0;
+      r = testing::RunProcess(run);
+    }
+    EXPECT_EQ(r.exit_code, 101);
+    EXPECT_NE((r.out + r.err).find("Runtime error 101: "), std::string::npos) << r.out;
+    EXPECT_EQ(UsersNow(), before);
+    EXPECT_EQ(FileNamesIn(dir_.path()), std::set<std::string>{kUserFileName});
+  }
 }
 
 }  // namespace

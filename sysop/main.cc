@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "common/console_charset.h"
+#include "common/file_size_signal.h"
 #include "sysop/key_reader.h"
 #include "sysop/run_kzsysop.h"
 
 int main(int argc, char** argv) {
+  kwazzle::IgnoreFileSizeSignal();
   std::vector<std::string> args(argv + 1, argv + argc);
   kwazzle::ConsoleStream console(std::cout, kwazzle::WantsUtf8Console());
   std::ostream out(&console);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,12 @@ ProcessResult RunProcess(const ProcessRun& run) {
     dup2(err_pipe[1], 2);
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) _exit(126);
     for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
+    if (run.file_size_limit) {
+      rlimit limit{static_cast<rlim_t>(*run.file_size_limit),
+                   static_cast<rlim_t>(*run.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    signal(SIGXFSZ, SIG_DFL);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(run.program.c_str()));
     for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -1,7 +1,9 @@
 // Run a real program as a process, as a board or a sysop's batch file would.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct ProcessRun {
   std::map<std::string, std::string> env;  // added to (or replacing in) the environment
   bool keep_input_open = false;     // hold standard input open until the program ends
   int timeout_seconds = 30;         // the program is killed after this
+  // When set, no file may grow past this many bytes (RLIMIT_FSIZE); the signal such a write
+  // raises keeps its default action unless the program ignores it itself.
+  std::optional<std::uint64_t> file_size_limit;
 };
 
 struct ProcessResult {

@@ -1,0 +1,176 @@
+// The real door when the disk takes no more: on a full file system of its own (where one can be
+// mounted) and at a file-size limit (ulimit -f), on a pipe and on a terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "door/testing/door_test_support.h"
+#include "testing/run_process.h"
+#include "testing/tiny_disk.h"
+
+namespace kwazzle::door_test {
+namespace {
+
+// USERS.DAT of `count` players, then `tail`: bytes of a record cut short, which are no player.
+std::string UsersOf(int count, const std::string& tail = "") {
+  std::vector<UserRecord> players;
+  for (int i = 0; i < count; ++i) players.push_back(Player("PLAYER " + std::to_string(i), 7));
+  return UsersBytes(players) + tail;
+}
+
+testing::ProcessRun DoorRun(const Board& board) {
+  testing::ProcessRun run;
+  run.program = testing::BinPath("kwazzle");
+  run.args = board.DoorArgs();
+  run.cwd = board.dir().path();
+  run.input = "\rq\r";
+  return run;
+}
+
+// A new caller's registration either writes his whole record or leaves USERS.DAT as it was;
+// the visit then ends as a failed file operation.
+TEST(DoorFullDisk, ANewCallerEitherGetsAWholeRecordOrTheFileStaysAsItWas) {
+  struct Case {
+    const char* what;
+    bool tiny_disk;    // a full tmpfs; otherwise a file-size limit
+    bool users_file;   // USERS.DAT there before the visit
+    std::string users;
+    std::uint64_t limit = 0;
+  };
+  // 87 records and 5 bytes end 2 bytes short of a 4 KiB page, so the new record needs a page
+  // the full disk does not have.
+  const Case cases[] = {
+      {"full disk, a part-record's bytes at the end", true, true, UsersOf(87, "tail!")},
+      {"full disk, USERS.DAT missing: created empty", true, false, ""},
+      {"size limit, a part-record's bytes at the end", false, true, UsersOf(3, "tail!"), 160},
+      {"size limit, USERS.DAT missing", false, false, "", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board board;
+    if (c.users_file) board.Write("USERS.DAT", c.users);
+    testing::ProcessRun run = DoorRun(board);
+    testing::ProcessResult end;
+    std::string users_after;
+    bool users_there = false;
+    if (c.tiny_disk) {
+      std::map<std::string, std::string> files;
+      for (const char* name : {"PCBOARD.SYS", "KWAZZLE.CNF", "WORDS.DAT", "USERS.DAT"}) {
+        bool exists = false;
+        const std::string bytes = board.Read(name, &exists);
+        if (exists) files[name] = bytes;
+      }
+      const testing::TinyDiskRun tiny = testing::RunOnTinyDisk(run, files, 0);
+      if (!tiny.mounted) {
+        std::printf("no file system can be mounted here: %s skipped\n", c.what);
+        continue;
+      }
+      end = tiny.process;
+      users_there = tiny.files.count("USERS.DAT") > 0;
+      if (users_there) users_after = tiny.files.at("USERS.DAT");
+    } else {
+      run.file_size_limit = c.limit;
+      end = testing::RunProcess(run);
+      users_after = board.Read("USERS.DAT", &users_there);
+    }
+    EXPECT_EQ(end.exit_code, 99) << end.out;
+    EXPECT_NE(end.out.find("write USERS.DAT"), std::string::npos) << end.out;
+    EXPECT_EQ(end.err, "");
+    EXPECT_TRUE(users_there);
+    EXPECT_EQ(users_after, c.users);
+  }
+}
+
+// The door on the slave side of a pseudo-terminal, as boards run doors, at a file-size limit.
+class TerminalDoor {
+ public:
+  bool Start(const Board& board, std::uint64_t limit) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return false;
+    tcgetattr(slave_, &cooked_);
+    const std::string program = testing::BinPath("kwazzle");
+    const std::vector<std::string> args = board.DoorArgs();
+    const std::string cwd = board.dir().path();
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(master_);
+      rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      setrlimit(RLIMIT_FSIZE, &size);
+      signal(SIGXFSZ, SIG_DFL);
+      if (chdir(cwd.c_str()) != 0) _exit(120);
+      execl(program.c_str(), program.c_str(), args[0].c_str(), args[1].c_str(),
+            static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    return pid_ > 0;
+  }
+  ~TerminalDoor() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  // The exit code (-1 for a signal), reading what the door sends meanwhile.
+  int Wait() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd in{master_, POLLIN, 0};
+      if (poll(&in, 1, 20) == 1) {
+        char buffer[4096];
+        if (read(master_, buffer, sizeof buffer) <= 0) in.fd = -1;
+      }
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+    }
+    return -2;
+  }
+  termios Mode() const {
+    termios mode{};
+    tcgetattr(slave_, &mode);
+    return mode;
+  }
+  const termios& cooked() const { return cooked_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  termios cooked_{};
+};
+
+TEST(DoorFullDisk, AFileSizeLimitEndsTheVisitWithTheTerminalRestored) {
+  Board board;
+  const std::string users = UsersOf(3);
+  board.Write("USERS.DAT", users);
+  TerminalDoor door;
+  if (!door.Start(board, users.size())) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(door.Wait(), 99);  // not ended by SIGXFSZ
+  const termios now = door.Mode();
+  EXPECT_EQ(now.c_lflag, door.cooked().c_lflag);
+  EXPECT_EQ(now.c_iflag, door.cooked().c_iflag);
+  EXPECT_EQ(now.c_oflag, door.cooked().c_oflag);
+  EXPECT_EQ(board.Read("USERS.DAT"), users);
+}
+
+}  // namespace
+}  // namespace kwazzle::door_test
