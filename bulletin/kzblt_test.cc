@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -294,6 +295,36 @@ TEST_F(KzbltTest, ErrorExitsLeaveTheFormerBulletins) {
       EXPECT_EQ(ReadBytes(dir_.File(kUserFileName)), c.user_file);
     }
     EXPECT_EQ(FileNamesIn(dir_.path()), before);
+  }
+}
+
+// A mixed-up argument never replaces the game's own files with a bulletin.
+TEST_F(KzbltTest, BulletinsNeverReplaceTheGamesFiles) {
+  const std::string users = UserFileOf(ThirtyPlayers());
+  const std::map<std::string, std::string> game = {
+      {kUserFileName, users}, {"WORDS.DAT", std::string(145, 'w')}, {"KWAZZLE.CNF", "I\r\n80\r\n"}};
+  const struct {
+    const char* name;
+    std::string target;
+    std::string reason;
+  } cases[] = {
+      {"the user file", "USERS.DAT", "it is the user file"},
+      {"the user file by another name", "./USERS.DAT", "it is the user file"},
+      {"the phrase file", "WORDS.DAT", "it is the phrase file"},
+      {"the configuration", "KWAZZLE.CNF", "it is the configuration file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [name, bytes] : game) WriteBytes(dir_.File(name), bytes);
+    ProcessResult r = Run({c.target});
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_NE((r.out + r.err).find("Runtime error 5: create " + c.target + " (access denied: " +
+                                   c.reason + ")\n"),
+              std::string::npos)
+        << r.out << r.err;
+    for (const auto& [name, bytes] : game) EXPECT_EQ(ReadBytes(dir_.File(name)), bytes) << name;
+    EXPECT_EQ(FileNamesIn(dir_.path()),
+              (std::set<std::string>{kUserFileName, "WORDS.DAT", "KWAZZLE.CNF"}));
   }
 }
 

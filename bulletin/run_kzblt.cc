@@ -57,7 +57,7 @@ int RunKzblt(const std::vector<std::string>& args, std::ostream& out) {
   const std::string plain_name = settings.BulletinName;
   const std::string color_name = ColorBulletinName(plain_name);
   for (const std::string* target : {&plain_name, &color_name}) {
-    status = CheckBulletinTarget(*target, kUserFileName);
+    status = CheckBulletinTarget(*target, GameFiles());
     if (!status.ok()) return Report(status, out);
   }
   status = ReplaceFileWith(plain_name, PlainBulletin(entries, settings.EntryLimit));

@@ -128,41 +128,6 @@ IoStatus ReadRegularFile(const std::string& path, std::size_t max_bytes, std::st
   return IoDone();
 }
 
-IoStatus ReplaceFileWith(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".new-" + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // Report the failure under the file's own name: it is what the caller asked for.
-    return IoFailed(DosErrorForOpen(path, errno), path, "create", SystemWords(errno));
-  }
-  // Keep the former file's permissions where there was one.
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int saved = n < 0 ? errno : ENOSPC;
-      close(fd);
-      unlink(temp.c_str());
-      return IoFailed(DosErrorForWrite(saved), path, "write", SystemWords(saved));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (fsync(fd) != 0 || close(fd) != 0) {
-    int saved = errno;
-    unlink(temp.c_str());
-    return IoFailed(DosErrorForWrite(saved), path, "write", SystemWords(saved));
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    unlink(temp.c_str());
-    return IoFailed(DosErrorForWrite(saved), path, "write", SystemWords(saved));
-  }
-  return IoDone();
-}
-
 IoStatus SplitRecords(const std::string& bytes, std::size_t record_size, const std::string& name,
                       std::vector<std::string>& out) {
   out.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/io_status.h"
+#include "common/replace_file.h"  // ReplaceFileWith, for the files replaced whole
 
 namespace kwazzle {
 
@@ -40,11 +41,6 @@ IoStatus ReadWholeFile(const std::string& path, std::string& out);
 // device or a folder is refused (5, access denied, "not a regular file") without waiting on
 // it: the open does not block for a writer.
 IoStatus ReadRegularFile(const std::string& path, std::size_t max_bytes, std::string& out);
-
-// Replace `path` with `bytes` in one step: the bytes go to a new file beside it, which is
-// synced and then renamed over the old one, so a failure part-way (a full disk) leaves the
-// former file whole.
-IoStatus ReplaceFileWith(const std::string& path, const std::string& bytes);
 
 // Split a file's bytes into records of `record_size`; a trailing part-record is a read error
 // (100), reported after the whole records have been put in `out`.
