@@ -53,9 +53,13 @@ IoStatus ParseDoorConfig(std::string_view bytes, const std::string& name, DoorCo
   return IoDone();
 }
 
+IoStatus ReadDoorConfigText(const std::string& path, std::string& bytes) {
+  return ReadRegularFile(path, kConfigReadLimit, bytes);
+}
+
 IoStatus ReadDoorConfig(const std::string& path, DoorConfig& config, int wanted) {
   std::string bytes;
-  IoStatus status = ReadWholeFile(path, bytes);
+  IoStatus status = ReadDoorConfigText(path, bytes);
   if (!status.ok()) return status;
   return ParseDoorConfig(bytes, path, config, wanted);
 }

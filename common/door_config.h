@@ -27,7 +27,16 @@ struct DoorConfig {
 IoStatus ParseDoorConfig(std::string_view bytes, const std::string& name, DoorConfig& config,
                          int wanted = 5);
 
-// Read the file at `path` as above; a file that cannot be opened gives its DOS error number.
+// The most of the file that is read: far more than six settings and their remarks need. The
+// rest is not read, as if the file ended there.
+inline constexpr std::size_t kConfigReadLimit = 64 * 1024;
+
+// The file's text (at most kConfigReadLimit bytes). It must be a regular file: a FIFO or a
+// device (/dev/zero) is refused (5, "not a regular file") without waiting on it; a file that
+// cannot be opened gives its DOS error number.
+IoStatus ReadDoorConfigText(const std::string& path, std::string& bytes);
+
+// Read the file at `path` (ReadDoorConfigText) and parse it as above.
 IoStatus ReadDoorConfig(const std::string& path, DoorConfig& config, int wanted = 5);
 
 // Line 1, the door kit's line (up to 255 characters).

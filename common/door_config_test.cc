@@ -1,8 +1,11 @@
 #include "common/door_config.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "common/exit_codes.h"
+#include "testing/temp_dir.h"
 
 namespace kwazzle {
 namespace {
@@ -72,6 +75,27 @@ TEST(DoorConfigTest, MissingFileIsFileNotFound) {
   EXPECT_EQ(ReadDoorConfig("/nonexistent-kwazzle-dir/KWAZZLE.CNF", config).code,
             kExitPathNotFound);
   EXPECT_EQ(ReadDoorConfig("./no-such-kwazzle.cnf", config).code, kExitFileNotFound);
+}
+
+TEST(DoorConfigTest, OnlyARegularFileIsReadAndOnlyItsStart) {
+  testing::TempDir dir;
+  DoorConfig config;
+  // A FIFO nobody writes would hang the door before the visit; /dev/zero would be read until
+  // memory ran out.
+  ASSERT_EQ(mkfifo(dir.File("FIFO.CNF").c_str(), 0600), 0);
+  for (const std::string& path : {dir.File("FIFO.CNF"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    const IoStatus status = ReadDoorConfig(path, config);
+    EXPECT_EQ(status.code, kExitAccessDenied);
+    EXPECT_EQ(status.file, path);
+    EXPECT_EQ(status.detail, "not a regular file");
+  }
+  // A number past the limit is never reached.
+  testing::WriteBytes(dir.File("BIG.CNF"),
+                      "I\r\n" + std::string(kConfigReadLimit, '\n') + "20\r\n");
+  config = DoorConfig{};
+  ASSERT_TRUE(ReadDoorConfig(dir.File("BIG.CNF"), config).ok());
+  EXPECT_EQ(config.PhraseCount, 0);
 }
 
 TEST(DoorConfigTest, KitLineIsTheFirstLine) {

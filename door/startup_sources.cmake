@@ -10,6 +10,6 @@ set(DOOR_STARTUP_TESTS
   run_door_e2e_test.cc
   run_door_test.cc
   data_files_test.cc
-  full_disk_e2e_test.cc
+  environment_e2e_test.cc
   nodes_e2e_test.cc
 )

@@ -118,7 +118,7 @@ void KitStartup(const std::vector<std::string>& args) {
   if (!Kit.LocalMode) {
     // Local test mode reads no configuration: the door refuses to run there before any file.
     std::string config;
-    IoStatus config_read = ReadWholeFile(Kit.ConfigPath, config);
+    IoStatus config_read = ReadDoorConfigText(Kit.ConfigPath, config);
     if (!config_read.ok()) KitFatalError(RunTimeErrorLine(config_read));
     Kit.ConfigLine = KitLineOf(config);
   }

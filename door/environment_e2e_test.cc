@@ -1,7 +1,9 @@
-// The real door when the disk takes no more: on a full file system of its own (where one can be
-// mounted) and at a file-size limit (ulimit -f), on a pipe and on a terminal.
+// The real door in an environment that works against it: a disk that takes no more (a full
+// file system of its own where one can be mounted, and a file-size limit, on a pipe and on a
+// terminal), and a configuration file that is no file.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -170,6 +173,28 @@ TEST(DoorFullDisk, AFileSizeLimitEndsTheVisitWithTheTerminalRestored) {
   EXPECT_EQ(now.c_iflag, door.cooked().c_iflag);
   EXPECT_EQ(now.c_oflag, door.cooked().c_oflag);
   EXPECT_EQ(board.Read("USERS.DAT"), users);
+}
+
+// A configuration that is a FIFO nobody writes, or a device without end, is a fatal error
+// naming it, at once.
+TEST(DoorOddFiles, AConfigurationThatIsNoFileIsRefusedAtOnce) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "/dev/zero");
+    Board board;
+    const std::string config = board.File("KWAZZLE.CNF");
+    std::filesystem::remove(config);
+    if (fifo) {
+      ASSERT_EQ(mkfifo(config.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", config);
+    }
+    const testing::ProcessResult run = board.RunDoor("\rq\r");
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 99);
+    const std::string report = "KWAZZLE.CNF (access denied: not a regular file)";
+    EXPECT_NE(board.Read("$door.err").find(report), std::string::npos) << board.Read("$door.err");
+    EXPECT_NE(run.out.find(report), std::string::npos) << run.out;
+  }
 }
 
 }  // namespace
