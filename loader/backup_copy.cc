@@ -1,13 +1,21 @@
 #include "loader/backup_copy.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "common/exit_codes.h"
 #include "common/io_status.h"
-#include "common/record_file.h"
+#include "common/replace_file.h"
 
 namespace kwazzle {
 namespace {
+
+// The copy's own failure code for a source that is no text; never reported as such.
+constexpr int kNotTextCode = -1;
 
 int DosErrorOfCopy(const IoStatus& status) {
   switch (status.code) {
@@ -17,23 +25,51 @@ int DosErrorOfCopy(const IoStatus& status) {
   }
 }
 
+IoStatus CopyChunks(int from, const std::string& source, int to, const std::string& backup,
+                    ContentHash& content) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return IoFailed(kExitReadError, source, "read", std::strerror(errno));
+    if (n == 0) return IoDone();
+    const std::string_view chunk(buffer, static_cast<std::size_t>(n));
+    if (chunk.find('\0') != std::string_view::npos) return IoFailed(kNotTextCode, source, "read");
+    content.Add(chunk);
+    IoStatus written = WriteAll(to, chunk, backup);
+    if (!written.ok()) return written;
+  }
+}
+
 }  // namespace
 
-int CopyToBackup(const std::string& source, const std::string& backup) {
+BackupResult CopyToBackup(const std::string& source, const std::string& backup) {
+  BackupResult result;
   struct stat source_st, backup_st;
   if (stat(backup.c_str(), &backup_st) == 0) {
     // A folder cannot be replaced by a file, and a copy onto itself would leave the taken
     // lines nowhere once the list is rewritten.
-    if (S_ISDIR(backup_st.st_mode)) return kExitAccessDenied;
-    if (stat(source.c_str(), &source_st) == 0 && source_st.st_dev == backup_st.st_dev &&
-        source_st.st_ino == backup_st.st_ino) {
-      return kExitAccessDenied;
+    if (S_ISDIR(backup_st.st_mode) ||
+        (stat(source.c_str(), &source_st) == 0 && source_st.st_dev == backup_st.st_dev &&
+         source_st.st_ino == backup_st.st_ino)) {
+      result.DosError = kExitAccessDenied;
+      return result;
     }
   }
-  std::string bytes;
-  IoStatus status = ReadWholeFile(source, bytes);
-  if (status.ok()) status = ReplaceFileWith(backup, bytes);
-  return status.ok() ? 0 : DosErrorOfCopy(status);
+  const int from = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (from < 0) {
+    result.DosError = DosErrorForOpen(source, errno);
+    return result;
+  }
+  const IoStatus status = ReplaceFileStreamed(
+      backup, [&](int to) { return CopyChunks(from, source, to, backup, result.Content); });
+  close(from);
+  if (status.code == kNotTextCode) {
+    result.NotText = true;
+  } else if (!status.ok()) {
+    result.DosError = DosErrorOfCopy(status);
+  }
+  return result;
 }
 
 std::string TroubleLine(int dos_error) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "loader/content_hash.h"
+
 namespace kwazzle {
 
 inline constexpr const char* kBackupName = "WORDS.BAK";
@@ -14,13 +16,22 @@ inline constexpr const char* kBackupName = "WORDS.BAK";
 inline constexpr int kDosWriteFault = 29;
 inline constexpr int kDosReadFault = 30;
 
-// Replace `backup` with a complete copy of `source`. Returns 0 when done, otherwise the DOS
-// error number of the failure: 2 and 3 for a missing file or folder, 4 for too many open
-// files, 5 for access denied (also when `backup` is a folder, or is `source` itself, which
-// would leave no copy of the lines taken), 29 for a write and 30 for a read that fails. The
-// copy is written beside `backup`, synced and renamed over it, so on any failure `backup`
-// stays as it was: a half-made copy is never taken for the backup.
-int CopyToBackup(const std::string& source, const std::string& backup);
+struct BackupResult {
+  // 0 when made, otherwise the DOS error number of the failure: 2 and 3 for a missing file or
+  // folder, 4 for too many open files, 5 for access denied (also when `backup` is a folder, or
+  // is `source` itself, which would leave no copy of the lines taken), 29 for a write and 30
+  // for a read that fails.
+  int DosError = 0;
+  // The source holds a NUL byte, which no text file does: it is not a phrase list (a data
+  // file named by mistake), and no copy was made.
+  bool NotText = false;
+  ContentHash Content;  // of the source as copied
+};
+
+// Replace `backup` with a complete copy of `source`, read and written a chunk at a time. The
+// copy is made in one step (common/replace_file.h), so on any failure `backup` stays as it
+// was: a half-made copy is never taken for the backup.
+BackupResult CopyToBackup(const std::string& source, const std::string& backup);
 
 // The console line of a copy that cannot be made, ended by "\n"; byte 0xFE is the small
 // filled square of code page 437.

@@ -310,6 +310,10 @@ TEST(KzaddTest, RefusalsAndErrorsChangeNothing) {
     return files;
   };
   const std::string cut = board.substr(0, 3 * 145) + "ten bytes.";
+  // A user file of two players: names, dates, and NUL bytes in their scores and sets.
+  const std::string users = Padded("JOHN SMITH") + "\x06" "010190\0\0" "\x05\0\0" +
+                            std::string(10, '\0') + Padded("MARY JONES") + "\x06" "010190\0\0" +
+                            "\x07\0\0" + std::string(10, '\0');
 
   std::vector<Case> cases = {
       {.name = "missing phrase list: nothing created",
@@ -353,19 +357,21 @@ TEST(KzaddTest, RefusalsAndErrorsChangeNothing) {
                   "\"8O\", which is not a number)\n",
        .exit_code = 106,
        .after = with(ready, "KWAZZLE.CNF", "I\r\n8O\r\n")},
+      // A backup that cannot be made is a failure with DOS's error number, and no WORDS.DAT
+      // is made for a new installation.
       {.name = "WORDS.BAK is a folder: the copy cannot be made",
        .before = without(ready, "WORDS.DAT"),
        .args = {},
        .console = kDefaults + Desires(80) + "Trouble running COMMAND.COM \xFE Dos error #5\n",
-       .exit_code = 0,
-       .after = with(without(ready, "WORDS.DAT"), "WORDS.DAT", ""),
+       .exit_code = 5,
+       .after = without(ready, "WORDS.DAT"),
        .folders = {"WORDS.BAK"}},
       {.name = "the list is WORDS.BAK itself: no copy onto itself",
        .before = {{"WORDS.BAK", PhraseLines(1, 5)}, {"KWAZZLE.CNF", Config("80")},
                   {"WORDS.DAT", board}},
        .args = {"WORDS.BAK"},
        .console = Desires(80) + "Trouble running COMMAND.COM \xFE Dos error #5\n",
-       .exit_code = 0,
+       .exit_code = 5,
        .after = {{"WORDS.BAK", PhraseLines(1, 5)}, {"KWAZZLE.CNF", Config("80")},
                  {"WORDS.DAT", board}}},
       {.name = "the list is WORDS.DAT itself",
@@ -375,6 +381,28 @@ TEST(KzaddTest, RefusalsAndErrorsChangeNothing) {
                   "Runtime error 5: open WORDS.DAT (access denied: it is the phrase file itself)\n",
        .exit_code = 5,
        .after = ready},
+      // Mixed-up arguments: the rewrite of the list would empty these files.
+      {.name = "the list is USERS.DAT",
+       .before = with(ready, "USERS.DAT", users),
+       .args = {"USERS.DAT"},
+       .console = Desires(80) +
+                  "Runtime error 5: open USERS.DAT (access denied: it is the user file)\n",
+       .exit_code = 5,
+       .after = with(ready, "USERS.DAT", users)},
+      {.name = "the list is the configuration",
+       .before = ready,
+       .args = {"KWAZZLE.CNF"},
+       .console = Desires(80) + "Runtime error 5: open KWAZZLE.CNF (access denied: it is the "
+                                "configuration file)\n",
+       .exit_code = 5,
+       .after = ready},
+      {.name = "the list holds NUL bytes: a data file, not text",
+       .before = with(ready, "OLD.DAT", users),
+       .args = {"OLD.DAT"},
+       .console = Desires(80) + "Runtime error 5: open OLD.DAT (access denied: not a text file: "
+                                "it holds NUL bytes)\n",
+       .exit_code = 5,
+       .after = with(ready, "OLD.DAT", users)},
       {.name = "WORDS.DAT is a folder",
        .before = without(ready, "WORDS.DAT"),
        .args = {},
@@ -406,7 +434,7 @@ TEST(KzaddTest, PermissionFailuresWhenNotRoot) {
     chmod(b.dir.path().c_str(), 0755);
     EXPECT_EQ(result.out, std::string(kTitle) + kDefaults + Desires(80) +
                               "Trouble running COMMAND.COM \xFE Dos error #5\n");
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 5);
     EXPECT_EQ(FilesIn(b.dir.path()), (Files{{"WORDS.TXT", PhraseLines(1, 5)},
                                             {"KWAZZLE.CNF", Config("80")},
                                             {"WORDS.DAT", board}}));
@@ -434,7 +462,7 @@ TEST(KzaddTest, Utf8ConsoleShowsTheSquareAsOneCharacter) {
   ProcessResult result = b.Run({}, "utf8");
   EXPECT_EQ(result.out, std::string(kTitle) + kDefaults + Desires(1) +
                             "Trouble running COMMAND.COM \u25A0 Dos error #5\n");
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, 5);
 }
 
 }  // namespace

@@ -1,29 +1,53 @@
-// The phrase list as the loader takes it: the lines of the backup copy, handed out one phrase
-// at a time, and the lines not taken, written back for the next run.
+// The phrase list as the loader takes it, streamed from an open file so that a list of any
+// length takes the same memory: phrases one at a time from the start, and the lines after the
+// last one taken copied out with CR LF line ends. The text rules are those of
+// common/text_lines.h (CR, CR LF or a lone LF ends a line; a Ctrl-Z ends the text).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "common/io_status.h"
 
 namespace kwazzle {
 
-struct PhraseList {
-  std::vector<std::string> Lines;  // every line of the text, without its line end
-  std::size_t NextLine = 0;        // the first line not yet taken or skipped
+// The longest line part the loader keeps: a phrase has at most 80 characters.
+inline constexpr std::size_t kPhraseKeep = 80;
+
+struct ListReader {
+  int fd = -1;
+  std::string name;              // for error reports
+  std::string buffer;            // bytes read and not yet used up
+  std::size_t at = 0;            // the first unused byte of `buffer`
+  std::int64_t buffer_start = 0; // where `buffer` starts in the file
+  bool file_ended = false;       // the file has no bytes after `buffer`
+  bool text_ended = false;       // a Ctrl-Z was reached: nothing after it is text
 };
 
-// The lines of a phrase text file by the game's text rules (CR, CR LF or a lone LF ends a
-// line; a Ctrl-Z ends the text).
-PhraseList PhraseListOf(std::string_view bytes);
+// A reader of the open file `fd` from byte `offset` on.
+ListReader ListReaderOn(int fd, std::string name, std::int64_t offset = 0);
 
-// Skip empty lines and take the next one into `phrase`. False when the list runs out first;
-// the skipped lines are used up either way.
-bool TakeNextPhrase(PhraseList& list, std::string& phrase);
+// The next line: its first `keep` characters in `head` (the rest is read past, however long
+// the line), `got` false at the end of the text.
+IoStatus NextLine(ListReader& list, std::size_t keep, std::string& head, bool& got);
 
-// The lines not taken, each ended by CR LF, whole: a line longer than 80 characters that was
-// not taken goes back as it was.
-std::string RemainingText(const PhraseList& list);
+// Skip empty lines and take the next line's first 80 characters into `phrase`; `got` false
+// when the list runs out first. The skipped lines are used up either way.
+IoStatus TakeNextPhrase(ListReader& list, std::string& phrase, bool& got);
+
+// Where in the file the next line starts: the lines before it are taken or skipped.
+std::int64_t NextLineOffset(const ListReader& list);
+
+// Hands every line of the text of `fd` from byte `offset` on, each ended by CR LF, to `put`, a
+// piece at a time: the lines not taken, as the rewritten list holds them.
+using PieceSink = std::function<IoStatus(std::string_view piece)>;
+IoStatus CopyLinesFrom(int fd, const std::string& name, std::int64_t offset,
+                       const PieceSink& put);
+
+// The same rules over bytes at hand (for tests and the fuzzer): the lines from `offset` on.
+std::string LinesFrom(std::string_view bytes, std::size_t offset = 0);
 
 }  // namespace kwazzle

@@ -1,11 +1,17 @@
 // The loader's pass over puzzles 1..PhraseCount of WORDS.DAT: a solved or missing record gets
-// the next phrase of the list as a fresh record, and every record passed is unlocked.
+// the next phrase of the list as a fresh record, and every stale play lock it passes is
+// cleared. It runs in two steps with the journal (loader/load_journal.h) between them: the
+// plan reads the records and the list and puts what each record is to become in the journal;
+// the apply carries that out, in the next run too when this one was killed.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/io_status.h"
+#include "loader/load_journal.h"
 #include "loader/phrase_list.h"
 
 namespace kwazzle {
@@ -16,13 +22,37 @@ namespace kwazzle {
 // untouched. A part-record beyond `phrase_count` is never reached and is left alone.
 IoStatus CheckPassReach(int fd, std::int16_t phrase_count, const std::string& name);
 
-// The pass on the open file `fd`, by the lock protocol of common/puzzle_locks.h: a record
-// whose play lock is live (a caller is playing it) is left as it is; every other record is
-// read, changed and written under its guard, so no letter a door revealed is written over.
-// Stops, leaving that record and the later ones as they are, when the list runs out of
-// phrases for a record that needs one. Records beyond `phrase_count` are never touched; a
-// record that keeps its phrase keeps every byte but the lock, a damaged length byte included
-// (readers bound it themselves).
-IoStatus LoadPhrases(int fd, std::int16_t phrase_count, PhraseList& list, const std::string& name);
+struct PassPlan {
+  std::int64_t AppendBase = 0;             // the whole records WORDS.DAT held
+  std::vector<std::int32_t> StillInPlay;   // solved puzzles whose solver's attempt goes on
+};
+
+using JournalEntrySink = std::function<IoStatus(const JournalEntry&)>;
+
+// The plan, on the open file `fd`, changing nothing. Walks records 0..phrase_count-1 in order:
+// a missing or solved record takes the next phrase of `list` (the walk stops when the list
+// runs out, leaving that record and the later ones as they are); an unsolved record with a
+// stale lock is to have its lock cleared; a record whose play lock is live is left alone (a
+// solved one is noted in StillInPlay). Each record to change goes to `add`, in record order.
+// Records beyond `phrase_count` are never touched; a record that keeps its phrase keeps every
+// byte but the lock, a damaged length byte included (readers bound it themselves).
+IoStatus PlanPass(int fd, std::int16_t phrase_count, ListReader& list, const std::string& name,
+                  const JournalEntrySink& add, PassPlan& plan);
+
+// The plan of a run on WORDS.DAT open as `data_fd`, from the backup open as `backup_fd`
+// (whose hash is `backup`), put into a new journal that gets its name KZADD.JNL once it is
+// complete, with where the lines not taken start and the hash of the list they make.
+IoStatus JournalThePass(int data_fd, int backup_fd, std::int16_t phrase_count,
+                        const std::string& list_name, const ContentHash& backup, PassPlan& plan);
+
+// Carries out the journal's entries on the open file `fd` by the lock protocol of
+// common/puzzle_locks.h. The appended records come first, all at once under one guard: a write
+// the disk cannot take cuts the file back to where it was, so no part-record is left, and
+// `appends_failed` is set (nothing was changed then). Then each record in place, under its
+// guard and only while nobody holds its play hold and it is still as it was before (a door
+// may have taken a stale-locked puzzle meanwhile). What an earlier, killed apply did already
+// is found done, so applying again is safe.
+IoStatus ApplyJournal(int fd, const JournalFile& journal, const std::string& name,
+                      bool& appends_failed);
 
 }  // namespace kwazzle

@@ -3,14 +3,17 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/door_config.h"
 #include "common/exit_codes.h"
 #include "common/io_status.h"
-#include "common/record_file.h"
+#include "common/replace_file.h"
+#include "common/user_file.h"
 #include "loader/backup_copy.h"
+#include "loader/load_journal.h"
 #include "loader/phrase_list.h"
 #include "loader/phrase_pass.h"
 
@@ -24,14 +27,24 @@ int Report(const IoStatus& status, std::ostream& out) {
 
 std::string SystemWords() { return std::strerror(errno); }
 
-// "Exists" as the loader means it: the file can be opened for reading (a folder cannot).
+IoStatus Refused(const std::string& list_name, const std::string& why) {
+  return IoFailed(kExitAccessDenied, list_name, "open", why);
+}
+
+// "Exists" as the loader means it: the file can be opened for reading (a folder cannot). A
+// FIFO is opened without waiting for a writer.
 bool CanOpenForReading(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool is_file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
   close(fd);
   return is_file;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -40,16 +53,22 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// A list the rewrite would destroy: the game's own files, named by mistake.
+IoStatus CheckListIsAList(const std::string& list_name, const std::string& config_name) {
+  if (list_name.size() > kMaxListNameSize) return Refused(list_name, "its name is too long");
+  if (!IsRegularFile(list_name)) return Refused(list_name, "not a regular file");
+  if (SameFile(list_name, kLoaderDataFileName)) {
+    return Refused(list_name, "it is the phrase file itself");
+  }
+  if (SameFile(list_name, kUserFileName)) return Refused(list_name, "it is the user file");
+  if (SameFile(list_name, config_name)) return Refused(list_name, "it is the configuration file");
+  return IoDone();
 }
 
 // The list is rewritten after the pass; a list that could not be rewritten then would be
 // loaded again next time, so the pass does not start unless the rewrite can be done.
 IoStatus CheckListWritable(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return IoFailed(DosErrorForOpen(path, errno), path, "open", SystemWords());
   close(fd);
   if (access(FolderOf(path).c_str(), W_OK | X_OK) != 0) {
@@ -58,33 +77,121 @@ IoStatus CheckListWritable(const std::string& path) {
   return IoDone();
 }
 
-IoStatus OpenDataFile(int& fd) {
-  fd = open(kLoaderDataFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
+// One kzadd at a time in a folder: the journal, WORDS.BAK and the pass are one run's. Held on
+// the folder itself, so no file is needed for it.
+struct LoaderLock {
+  int fd = -1;
+  ~LoaderLock() {
+    if (fd >= 0) close(fd);
+  }
+  IoStatus Take() {
+    fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int result = fd < 0 ? -1 : 0;
+    while (result == 0 && flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) result = -1;
+    }
+    if (result != 0) return IoFailed(kExitAccessDenied, ".", "lock", SystemWords());
+    return IoDone();
+  }
+};
+
+// An open file closed on every way out.
+struct OpenFile {
+  int fd = -1;
+  ~OpenFile() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+IoStatus OpenForReading(const std::string& path, OpenFile& file) {
+  file.fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file.fd < 0) return IoFailed(DosErrorForOpen(path, errno), path, "open", SystemWords());
+  return IoDone();
+}
+
+IoStatus OpenDataFile(OpenFile& data, int flags) {
+  data.fd = open(kLoaderDataFileName, O_RDWR | O_CLOEXEC | flags, 0666);
+  if (data.fd < 0) {
     return IoFailed(DosErrorForOpen(kLoaderDataFileName, errno), kLoaderDataFileName, "open",
                     SystemWords());
   }
   return IoDone();
 }
 
-// Closes the data file on every way out; Finish makes the records written durable first.
-struct DataFile {
-  int fd = -1;
-  ~DataFile() {
-    if (fd >= 0) close(fd);
+// The records written made durable before the list gives up their lines.
+IoStatus SyncDataFile(int fd) {
+  if (fsync(fd) == 0) return IoDone();
+  return IoFailed(DosErrorForWrite(errno), kLoaderDataFileName, "write", SystemWords());
+}
+
+// The hash of a file's bytes; `exists` false when it cannot be opened.
+IoStatus HashFile(const std::string& path, ContentHash& hash, bool& exists) {
+  hash = ContentHash{};
+  OpenFile file;
+  exists = OpenForReading(path, file).ok();
+  if (!exists) return IoDone();
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(file.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return IoFailed(kExitReadError, path, "read", SystemWords());
+    if (n == 0) return IoDone();
+    hash.Add(std::string_view(buffer, static_cast<std::size_t>(n)));
   }
-  IoStatus Finish() {
-    int done = fsync(fd) == 0 ? close(fd) : -1;
-    int saved = errno;
-    if (done != 0) close(fd);
-    fd = -1;
-    if (done != 0) {
-      return IoFailed(DosErrorForWrite(saved), kLoaderDataFileName, "write",
-                      std::strerror(saved));
+}
+
+// The lines of WORDS.BAK from `rest_offset` on as the new list, in one step.
+IoStatus RewriteList(const std::string& list_name, int backup_fd, std::int64_t rest_offset) {
+  return ReplaceFileStreamed(list_name, [&](int fd) {
+    return CopyLinesFrom(backup_fd, kBackupName, rest_offset,
+                         [&](std::string_view piece) { return WriteAll(fd, piece, list_name); });
+  });
+}
+
+// Carries out an open journal: the records, then the list (unless the sysop has changed it
+// since, which then stays as it is), then the journal goes.
+IoStatus FinishJournal(const JournalFile& journal, int data_fd, int backup_fd,
+                       std::ostream& out) {
+  bool appends_failed = false;
+  IoStatus status = ApplyJournal(data_fd, journal, kLoaderDataFileName, appends_failed);
+  if (status.ok()) status = SyncDataFile(data_fd);
+  if (!status.ok()) return status;
+  const std::string& list_name = journal.Header.ListName;
+  ContentHash list;
+  bool exists = false;
+  status = HashFile(list_name, list, exists);
+  if (!status.ok()) return status;
+  if (exists && list == journal.Header.Backup) {
+    status = RewriteList(list_name, backup_fd, journal.Trailer.RestOffset);
+    if (!status.ok()) return status;
+  } else if (!exists || !(list == journal.Trailer.Rest)) {
+    out << list_name << " was changed since: it is left as it is.\n";
+  }
+  return RemoveJournal();
+}
+
+// A journal left by a run that was killed: that run is finished first.
+IoStatus FinishCutShortRun(std::ostream& out) {
+  JournalFile journal;
+  bool found = false;
+  IoStatus status = OpenJournal(journal, found);
+  if (status.ok() && found) {
+    out << "Finishing the run that was cut short.\n";
+    ContentHash backup;
+    bool exists = false;
+    status = HashFile(kBackupName, backup, exists);
+    if (status.ok() && !(exists && backup == journal.Header.Backup)) {
+      status = IoFailed(kExitReadError, kJournalName, "read",
+                        std::string(kBackupName) + " is not the copy it was made from");
     }
-    return IoDone();
+    OpenFile data, backup_file;
+    if (status.ok()) status = OpenDataFile(data, 0);
+    if (status.ok()) status = OpenForReading(kBackupName, backup_file);
+    if (status.ok()) status = FinishJournal(journal, data.fd, backup_file.fd, out);
   }
-};
+  CloseJournal(journal);
+  return status;
+}
 
 }  // namespace
 
@@ -105,36 +212,73 @@ int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
     out << "Cannot find input file: " << list_name << "\n";
     return kExitRefused;
   }
-  // Rewriting the list would overwrite the puzzles themselves.
-  if (SameFile(list_name, kLoaderDataFileName)) {
-    return Report(IoFailed(kExitAccessDenied, list_name, "open", "it is the phrase file itself"),
-                  out);
+  status = CheckListIsAList(list_name, config_name);
+  if (!status.ok()) return Report(status, out);
+
+  LoaderLock lock;
+  status = lock.Take();
+  if (status.ok()) status = FinishCutShortRun(out);
+  if (!status.ok()) return Report(status, out);
+
+  // WORDS.DAT is created only once the backup is made: a run refused before then leaves none.
+  OpenFile data;
+  const bool had_data_file = access(kLoaderDataFileName, F_OK) == 0;
+  if (had_data_file) {
+    status = OpenDataFile(data, 0);
+    if (status.ok()) status = CheckPassReach(data.fd, config.PhraseCount, kLoaderDataFileName);
+    if (!status.ok()) return Report(status, out);
   }
 
-  DataFile data;
-  status = OpenDataFile(data.fd);
-  if (!status.ok()) return Report(status, out);
-  status = CheckPassReach(data.fd, config.PhraseCount, kLoaderDataFileName);
-  if (!status.ok()) return Report(status, out);
-
-  if (int dos_error = CopyToBackup(list_name, kBackupName); dos_error != 0) {
-    out << TroubleLine(dos_error);
-    return kExitOk;
+  const BackupResult backup = CopyToBackup(list_name, kBackupName);
+  if (backup.NotText) return Report(Refused(list_name, "not a text file: it holds NUL bytes"), out);
+  if (backup.DosError != 0) {
+    // Nothing was changed, but nothing was loaded either: a failure, with DOS's number.
+    out << TroubleLine(backup.DosError);
+    return backup.DosError;
   }
   if (!CanOpenForReading(kBackupName)) {
     out << "No words available to add.\n";
     return kExitRefused;
   }
-  std::string backup_bytes;
-  status = ReadWholeFile(kBackupName, backup_bytes);
-  if (!status.ok()) return Report(status, out);
   status = CheckListWritable(list_name);
   if (!status.ok()) return Report(status, out);
 
-  PhraseList list = PhraseListOf(backup_bytes);
-  status = LoadPhrases(data.fd, config.PhraseCount, list, kLoaderDataFileName);
-  if (status.ok()) status = data.Finish();
-  if (status.ok()) status = ReplaceFileWith(list_name, RemainingText(list));
+  OpenFile backup_file;
+  status = OpenForReading(kBackupName, backup_file);
+  if (status.ok() && !had_data_file) status = OpenDataFile(data, O_CREAT | O_EXCL);
+  PassPlan plan;
+  if (status.ok()) {
+    status = JournalThePass(data.fd, backup_file.fd, config.PhraseCount, list_name,
+                            backup.Content, plan);
+  }
+  if (!status.ok()) {
+    if (!had_data_file && data.fd >= 0) unlink(kLoaderDataFileName);  // still empty
+    return Report(status, out);
+  }
+  for (std::int32_t puzzle : plan.StillInPlay) {
+    out << "Puzzle " << puzzle << " is still being played: it is refilled next time.\n";
+  }
+
+  JournalFile journal;
+  bool found = false;
+  status = OpenJournal(journal, found);
+  bool appends_failed = false;
+  if (status.ok()) status = ApplyJournal(data.fd, journal, kLoaderDataFileName, appends_failed);
+  if (!status.ok() && appends_failed) {
+    // The disk could not take the new records: nothing was changed, so nothing is left to do.
+    CloseJournal(journal);
+    RemoveJournal();
+    if (!had_data_file) unlink(kLoaderDataFileName);
+    return Report(status, out);
+  }
+  if (status.ok()) status = SyncDataFile(data.fd);
+  if (status.ok()) status = RewriteList(list_name, backup_file.fd, journal.Trailer.RestOffset);
+  CloseJournal(journal);
+  if (status.ok()) status = RemoveJournal();
+  if (status.ok() && close(data.fd) != 0) {
+    status = IoFailed(DosErrorForWrite(errno), kLoaderDataFileName, "write", SystemWords());
+  }
+  data.fd = -1;
   if (!status.ok()) return Report(status, out);
   return kExitOk;
 }

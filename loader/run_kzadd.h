@@ -1,5 +1,6 @@
 // The phrase loader: fills the solved and missing puzzles of WORDS.DAT from a text file of
-// phrases, clears the play locks it passes, and leaves the lines it did not take in that file.
+// phrases, clears the stale play locks it passes, and leaves the lines it did not take in that
+// file.
 #pragma once
 
 #include <ostream>
@@ -15,13 +16,18 @@ inline constexpr const char* kLoaderDataFileName = "WORDS.DAT";
 std::string KzaddBanner();
 
 // One run of kzadd in the current directory; `args` are the arguments after the program name:
-// [phrase-text-file [configuration-file]]. Returns the exit code: 0 when the pass ran, and also
-// when the backup copy could not be made (the list is then unchanged); 1 for a missing phrase
-// list or a missing backup; otherwise the number of the failed file operation.
+// [phrase-text-file [configuration-file]]. Returns the exit code: 0 when the pass ran; 1 for a
+// missing phrase list or a missing backup; the DOS error number when the backup copy could not
+// be made ("Trouble running COMMAND.COM ..."; nothing is changed then); otherwise the number
+// of the failed file operation.
 //
-// No phrase line is ever lost: the list is copied whole to WORDS.BAK before the pass, and is
-// rewritten with the lines not taken only after the pass, in one step. A failure before that
-// leaves the list as it was.
+// Nothing is lost whatever happens. Before anything changes, a list that is the phrase file,
+// the user file or the configuration, or that is no text (it holds NUL bytes), is refused.
+// The list is copied whole to WORDS.BAK before the pass. The pass is planned into a journal
+// (KZADD.JNL) before WORDS.DAT or the list changes, and the journal is removed once both are
+// done, so a run killed in between is finished by the next one: no phrase is loaded twice.
+// Records the disk cannot take are never left in part: the appended records go in whole or
+// not at all. Only one kzadd runs in a folder at a time; a second one waits.
 int RunKzadd(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace kwazzle
