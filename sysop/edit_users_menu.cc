@@ -39,7 +39,7 @@ std::string UserListLine(std::size_t number, const UserRecord& entry, bool delet
 
 // The entry index (from 0) for a typed record number, when there is such an entry.
 static std::optional<std::size_t> EntryIndex(std::int32_t number, const UserTable& table) {
-  if (number < 1 || static_cast<std::size_t>(number) > table.Entries.size()) return std::nullopt;
+  if (number < 1 || static_cast<std::size_t>(number) > EntryCount(table)) return std::nullopt;
   return static_cast<std::size_t>(number) - 1;
 }
 
@@ -48,7 +48,7 @@ static bool DeleteEntry(UserTable& table, std::istream& in, std::ostream& out) {
       AskNumber(in, out, "Enter record number to delete (0=none): ");
   if (!number) return false;
   if (std::optional<std::size_t> i = EntryIndex(*number, table)) {
-    out << "User " << NameText(table.Entries[*i].UserName) << " deleted.\n";
+    out << "User " << NameText(EntryAt(table, *i).UserName) << " deleted.\n";
     table.Deleted[*i] = true;
   }
   return true;
@@ -95,7 +95,7 @@ static bool EditEntry(UserTable& table, std::istream& in, std::ostream& out) {
   if (!number) return false;
   std::optional<std::size_t> i = EntryIndex(*number, table);
   if (!i) return true;
-  UserRecord& entry = table.Entries[*i];
+  UserRecord entry = EntryAt(table, *i);
   for (;;) {
     out << EntryFieldsText(entry);
     std::optional<std::int32_t> field =
@@ -103,13 +103,14 @@ static bool EditEntry(UserTable& table, std::istream& in, std::ostream& out) {
     if (!field) return false;
     if (*field < 1) return true;
     if (!ChangeField(entry, *field, in, out)) return false;
+    SetEntry(table, *i, entry);
   }
 }
 
 static bool ListUsers(const UserTable& table, std::ostream& out, const KeyReader& read_key) {
-  for (std::size_t i = 0; i < table.Entries.size(); ++i) {
+  for (std::size_t i = 0; i < EntryCount(table); ++i) {
     std::size_t number = i + 1;
-    out << UserListLine(number, table.Entries[i], table.Deleted[i]);
+    out << UserListLine(number, EntryAt(table, i), table.Deleted[i]);
     if (number % kListPageLines == 0) {
       out << "--more--" << std::flush;
       if (!read_key()) return false;

@@ -18,14 +18,13 @@ int RunKzsysop(const std::vector<std::string>& args, std::istream& in, std::ostr
   out << kKzsysopTitle << "\n" << std::flush;
   SysopFlags flags = ReadCommandLetters(args);
 
-  std::vector<UserRecord> records;
-  IoStatus status = LoadUserFile(kUserFileName, records);
+  UserTable table;
+  IoStatus status = LoadUserTable(kUserFileName, table);
   if (!status.ok()) return ReportFailure(status, out);
-  if (records.empty()) {
+  if (EntryCount(table) == 0) {
     out << kNoUsers << "\n" << std::flush;
     return kExitOk;
   }
-  UserTable table = MakeUserTable(std::move(records));
 
   if (!flags.Unattended) {
     switch (RunMainMenu(table, flags, in, out, read_key)) {
@@ -39,7 +38,7 @@ int RunKzsysop(const std::vector<std::string>& args, std::istream& in, std::ostr
         break;
     }
   }
-  status = SaveUserFile(kUserFileName, RecordsToSave(table, flags), replace);
+  status = SaveUserFile(kUserFileName, table, flags, replace);
   if (!status.ok()) return ReportFailure(status, out);
   return kExitOk;
 }

@@ -23,8 +23,9 @@ inline constexpr const char* kInputEndedMessage =
 // file holds no records; 1 after ABORT or when `in` ended before a save (nothing written);
 // otherwise the number of the failed file operation (2 for a missing USERS.DAT, 100 for a
 // file cut inside a record, 101 for a save the disk could not take, which leaves the former
-// file whole).
+// file whole). The save merges the sysop's changes into what the doors wrote meanwhile
+// (sysop/save_user_file.h).
 int RunKzsysop(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-               const KeyReader& read_key, const FileReplacer& replace = ReplaceFileWith);
+               const KeyReader& read_key, const FileReplacer& replace = ReplaceFileStreamed);
 
 }  // namespace kwazzle

@@ -5,26 +5,171 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "common/file_lock.h"
+#include "common/record_file.h"
 #include "common/user_file.h"
 
 namespace kwazzle {
+namespace {
 
-IoStatus SaveUserFile(const std::string& path, const std::vector<UserRecord>& records,
-                      const FileReplacer& replace) {
-  std::string bytes = EncodeUserFile(records);
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    int saved = errno;
-    // Gone since loading: the save creates it anew, so the sysop's table is not thrown away.
-    // There is no former file to lock.
-    if (saved == ENOENT) return replace(path, bytes);
-    return IoFailed(DosErrorForOpen(path, saved), path, "open", std::strerror(saved));
+constexpr std::size_t kBlockRecords = 1024;
+
+// The next block of the file's records (whole ones); empty at the end.
+using RecordBlocks = std::function<IoStatus(std::string& block)>;
+using PieceSink = std::function<IoStatus(std::string_view piece)>;
+
+std::string_view LoadedName(const UserTable& table, std::size_t index) {
+  return std::string_view(table.Loaded).substr(index * kUserRecordSize, kNameSize);
+}
+
+// Finds the entry each record of the file was loaded as, walking both in step.
+struct Matcher {
+  const UserTable& table;
+  std::size_t next = 0;               // the first entry not yet matched
+  std::vector<std::uint32_t> by_name;  // entries by name and number, made when first needed
+
+  static constexpr std::size_t kNew = static_cast<std::size_t>(-1);
+
+  // The entry `name` is, or kNew for a player registered since the load.
+  std::size_t Match(std::string_view name) {
+    const std::size_t count = EntryCount(table);
+    if (next < count && LoadedName(table, next) == name) return next++;
+    // Out of step: another manager removed players meanwhile. The next entry of this name
+    // after the last one matched, if there is one.
+    if (by_name.empty() && count > 0) {
+      by_name.resize(count);
+      for (std::size_t i = 0; i < count; ++i) by_name[i] = static_cast<std::uint32_t>(i);
+      std::stable_sort(by_name.begin(), by_name.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return LoadedName(table, a) < LoadedName(table, b);
+      });
+    }
+    auto at = std::lower_bound(by_name.begin(), by_name.end(), name,
+                               [&](std::uint32_t entry, std::string_view wanted) {
+                                 const std::string_view have = LoadedName(table, entry);
+                                 return have < wanted || (have == wanted && entry < next);
+                               });
+    if (at == by_name.end() || LoadedName(table, *at) != name) return kNew;
+    next = *at + 1;
+    return *at;
   }
-  IoStatus status = LockWholeFile(fd, path);
-  if (status.ok()) status = replace(path, bytes);
-  close(fd);  // gives the lock back, after the rename
-  return status;
+};
+
+// The fields the sysop changed over what the file holds now.
+UserRecord WithChanges(const UserRecord& loaded, const UserRecord& edited, UserRecord now) {
+  if (edited.UserName != loaded.UserName) now.UserName = edited.UserName;
+  if (edited.LastDateLength != loaded.LastDateLength ||
+      edited.LastDateChars != loaded.LastDateChars) {
+    now.LastDateLength = edited.LastDateLength;
+    now.LastDateChars = edited.LastDateChars;
+  }
+  if (edited.Score != loaded.Score) now.Score = edited.Score;
+  if (edited.BonusDiscs != loaded.BonusDiscs) now.BonusDiscs = edited.BonusDiscs;
+  if (edited.TriedToday != loaded.TriedToday) now.TriedToday = edited.TriedToday;
+  return now;
+}
+
+IoStatus MergeRecords(const UserTable& table, const SysopFlags& flags, const RecordBlocks& next,
+                      const PieceSink& put) {
+  Matcher matcher{table, 0, {}};
+  std::string block, out;
+  for (;;) {
+    IoStatus status = next(block);
+    if (!status.ok()) return status;
+    if (block.empty()) break;
+    for (std::size_t at = 0; at + kUserRecordSize <= block.size(); at += kUserRecordSize) {
+      UserRecordBytes raw;
+      std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(at), kUserRecordSize, raw.begin());
+      UserRecord record = DecodeUserRecord(raw);
+      const std::size_t entry = matcher.Match(NameText(record.UserName));
+      if (entry != Matcher::kNew) {
+        if (table.Deleted[entry]) continue;
+        auto edited = table.Edited.find(entry);
+        if (edited != table.Edited.end()) {
+          record = WithChanges(LoadedEntry(table, entry), edited->second, record);
+        }
+      }
+      if (flags.Rid_Bonus_Discs) record.BonusDiscs = 0;
+      if (flags.Delete_zero_scores && record.Score == 0) continue;
+      const UserRecordBytes bytes = EncodeUserRecord(record);
+      out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    if (out.size() >= kBlockRecords * kUserRecordSize) {
+      status = put(out);
+      if (!status.ok()) return status;
+      out.clear();
+    }
+  }
+  return out.empty() ? IoDone() : put(out);
+}
+
+// The blocks of a file's image at hand.
+RecordBlocks BlocksOf(const std::string& bytes) {
+  return [&bytes, at = std::size_t{0}](std::string& block) mutable {
+    const std::size_t whole = bytes.size() / kUserRecordSize * kUserRecordSize;
+    const std::size_t size = std::min(whole - std::min(at, whole), kBlockRecords * kUserRecordSize);
+    block.assign(bytes, std::min(at, whole), size);
+    at += size;
+    return IoDone();
+  };
+}
+
+// The blocks of the open file `fd`, read a block at a time.
+RecordBlocks BlocksOfFile(int fd, const std::string& path) {
+  return [fd, path, first = std::int64_t{0}](std::string& block) mutable {
+    block.resize(kBlockRecords * kUserRecordSize);
+    std::size_t got = 0, tail = 0;
+    IoStatus status = ReadRecordsAt(fd, first, kUserRecordSize, kBlockRecords,
+                                    reinterpret_cast<std::uint8_t*>(block.data()), got, tail, path);
+    block.resize(got * kUserRecordSize);
+    first += static_cast<std::int64_t>(got);
+    return status;
+  };
+}
+
+ContentWriter Writer(const UserTable& table, const SysopFlags& flags, RecordBlocks blocks,
+                     const std::string& path) {
+  return [&table, &flags, blocks = std::move(blocks), path](int fd) {
+    return MergeRecords(table, flags, blocks,
+                        [&](std::string_view piece) { return WriteAll(fd, piece, path); });
+  };
+}
+
+}  // namespace
+
+std::string MergedUserFile(const UserTable& table, const SysopFlags& flags,
+                           const std::string& current) {
+  std::string merged;
+  MergeRecords(table, flags, BlocksOf(current), [&](std::string_view piece) {
+    merged += piece;
+    return IoDone();
+  });
+  return merged;
+}
+
+IoStatus SaveUserFile(const std::string& path, const UserTable& table, const SysopFlags& flags,
+                      const FileReplacer& replace) {
+  for (;;) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      const int saved = errno;
+      // Gone since loading: the save creates it anew, so the sysop's table is not thrown away.
+      // There is no former file to lock or to merge with.
+      if (saved == ENOENT) return replace(path, Writer(table, flags, BlocksOf(table.Loaded), path));
+      return IoFailed(DosErrorForOpen(path, saved), path, "open", std::strerror(saved));
+    }
+    IoStatus status = LockWholeFile(fd, path);
+    if (status.ok() && !StillNamedBy(fd, path)) {
+      close(fd);  // another manager's save replaced it meanwhile: merge with that one
+      continue;
+    }
+    if (status.ok()) status = replace(path, Writer(table, flags, BlocksOfFile(fd, path), path));
+    close(fd);  // gives the lock back, after the rename
+    return status;
+  }
 }
 
 }  // namespace kwazzle

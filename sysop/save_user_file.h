@@ -1,24 +1,46 @@
-// The manager's save: USERS.DAT replaced whole by the table's surviving records.
+// The manager's save: USERS.DAT replaced whole by the file as it stands at the save with the
+// sysop's changes merged in, so that nothing the doors wrote while the menu was open is lost.
+//
+// The merge rule. Under the lock the doors take, the file is read again, and each of its
+// records is matched with the entry it was loaded as: the same name, in the same order (doors
+// never move records; they rewrite their own caller's and append new players). Then:
+//   - a player the sysop did not touch keeps what the doors wrote since the load;
+//   - a player registered since the load is kept, in his place;
+//   - a player the sysop edited gets the fields the sysop changed and keeps the doors' writes
+//     to the others (a corrected name and today's points both stay);
+//   - a player the sysop deleted is left out;
+//   - the clean-outs apply to every player as he stands at the save: a score of 0 is left out
+//     under Delete_zero_scores, bonus discs are cleared under Rid_Bonus_Discs;
+//   - a loaded player the file no longer holds (another manager's save removed him) stays out.
+// The records keep their order and leave no gaps.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "common/io_status.h"
-#include "common/user_record.h"
+#include "common/replace_file.h"
+#include "sysop/command_letters.h"
+#include "sysop/user_table.h"
 
 namespace kwazzle {
 
-// Puts `bytes` in place as the file `path` (ReplaceFileWith, or a stand-in in tests).
-using FileReplacer = std::function<IoStatus(const std::string& path, const std::string& bytes)>;
+// Puts the bytes `write` makes in place as the file `path` (ReplaceFileStreamed, or a
+// stand-in in tests).
+using FileReplacer =
+    std::function<IoStatus(const std::string& path, const ContentWriter& write)>;
 
-// Writes `records` as the new `path` and renames it over the old file in one step, so a failed
-// save (a full disk) leaves the former file whole. The old file is held under an exclusive
-// whole-file lock from before the new file is written until after the rename, since the door
-// on other nodes takes the same lock around its own reads and writes of the file. A file that
-// is gone since loading is created anew.
-IoStatus SaveUserFile(const std::string& path, const std::vector<UserRecord>& records,
+// The merged file for `current`, the bytes the file holds at the save (whole records; a part
+// after them is no player and is dropped).
+std::string MergedUserFile(const UserTable& table, const SysopFlags& flags,
+                           const std::string& current);
+
+// The save: the old file is held under an exclusive whole-file lock (the doors take the same
+// lock around their own reads and writes) from before it is read again until after the new
+// file, written streamed, is renamed over it in one step, so a failed save (a full disk)
+// leaves the former file whole. A file that is gone since loading is created anew from the
+// table.
+IoStatus SaveUserFile(const std::string& path, const UserTable& table, const SysopFlags& flags,
                       const FileReplacer& replace);
 
 }  // namespace kwazzle

@@ -42,22 +42,26 @@ std::vector<UserRecord> Players() {
   return players;
 }
 
+UserTable TableOf(const std::vector<UserRecord>& players) {
+  return MakeUserTable(EncodeUserFile(players));
+}
+
 TEST(SaveUserFile, HoldsTheLockFromBeforeTheWriteUntilAfterTheRename) {
   TempDir dir;
   const std::string path = dir.File(kUserFileName);
-  WriteBytes(path, "old");
+  WriteBytes(path, EncodeUserFile(Players()));
   // The lock is on the former file; a second name keeps it in reach after the rename.
   const std::string former = dir.File("former");
   ASSERT_EQ(link(path.c_str(), former.c_str()), 0);
   int calls = 0;
-  FileReplacer replace = [&](const std::string& p, const std::string& bytes) {
+  FileReplacer replace = [&](const std::string& p, const ContentWriter& write) {
     ++calls;
     EXPECT_FALSE(OthersCanLock(p));
-    IoStatus status = ReplaceFileWith(p, bytes);
+    IoStatus status = ReplaceFileStreamed(p, write);
     EXPECT_FALSE(OthersCanLock(former));  // still held just after the rename
     return status;
   };
-  IoStatus status = SaveUserFile(path, Players(), replace);
+  IoStatus status = SaveUserFile(path, TableOf(Players()), SysopFlags{}, replace);
   EXPECT_TRUE(status.ok()) << RunTimeErrorLine(status);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(ReadBytes(path), EncodeUserFile(Players()));
@@ -77,12 +81,13 @@ TEST(SaveUserFile, FileGoneSinceLoadingIsCreatedAnew) {
     const std::string path = dir.File(kUserFileName);
     int calls = 0;
     IoStatus status =
-        SaveUserFile(path, Players(), [&](const std::string& p, const std::string& bytes) {
-          ++calls;
-          if (c.write_fails)
-            return IoFailed(kExitWriteError, p, "write", "No space left on device");
-          return ReplaceFileWith(p, bytes);
-        });
+        SaveUserFile(path, TableOf(Players()), SysopFlags{},
+                     [&](const std::string& p, const ContentWriter& write) {
+                       ++calls;
+                       if (c.write_fails)
+                         return IoFailed(kExitWriteError, p, "write", "No space left on device");
+                       return ReplaceFileStreamed(p, write);
+                     });
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(status.code, c.write_fails ? kExitWriteError : kExitOk);
     bool exists = false;
@@ -110,7 +115,7 @@ class RunInFolder : public ::testing::Test {
 TEST_F(RunInFolder, FailedSaveIsReportedWithItsCodeAndTheFormerFileStays) {
   const std::string before = EncodeUserFile(Players());
   WriteBytes(kUserFileName, before);
-  FileReplacer failing = [](const std::string& path, const std::string&) {
+  FileReplacer failing = [](const std::string& path, const ContentWriter&) {
     return IoFailed(kExitWriteError, path, "write", "No space left on device");
   };
   for (std::string answers : {"", "3\nD\n1\nQ\n5\n"}) {

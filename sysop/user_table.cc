@@ -1,25 +1,36 @@
 #include "sysop/user_table.h"
 
+#include "common/user_file.h"
+
 namespace kwazzle {
 
-UserTable MakeUserTable(std::vector<UserRecord> records) {
+UserTable MakeUserTable(std::string loaded) {
   UserTable table;
-  table.Deleted.assign(records.size(), false);
-  table.Entries = std::move(records);
+  table.Loaded = std::move(loaded);
+  table.Deleted.assign(table.Loaded.size() / kUserRecordSize, false);
   return table;
 }
 
-std::vector<UserRecord> RecordsToSave(const UserTable& table, const SysopFlags& flags) {
-  std::vector<UserRecord> kept;
-  kept.reserve(table.Entries.size());
-  for (std::size_t i = 0; i < table.Entries.size(); ++i) {
-    UserRecord entry = table.Entries[i];
-    if (flags.Rid_Bonus_Discs) entry.BonusDiscs = 0;
-    if (flags.Delete_zero_scores && entry.Score == 0) continue;
-    if (table.Deleted[i]) continue;
-    kept.push_back(entry);
-  }
-  return kept;
+IoStatus LoadUserTable(const std::string& path, UserTable& table) {
+  std::string bytes;
+  IoStatus status = ReadUserFileBytes(path, bytes);
+  table = MakeUserTable(std::move(bytes));
+  return status;
+}
+
+std::size_t EntryCount(const UserTable& table) { return table.Deleted.size(); }
+
+UserRecord LoadedEntry(const UserTable& table, std::size_t index) {
+  return UserRecordIn(table.Loaded, index);
+}
+
+UserRecord EntryAt(const UserTable& table, std::size_t index) {
+  auto edited = table.Edited.find(index);
+  return edited != table.Edited.end() ? edited->second : LoadedEntry(table, index);
+}
+
+void SetEntry(UserTable& table, std::size_t index, const UserRecord& entry) {
+  table.Edited[index] = entry;
 }
 
 }  // namespace kwazzle

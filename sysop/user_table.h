@@ -1,26 +1,34 @@
-// The manager's in-memory copy of USERS.DAT and the save's clean-out rules.
+// The manager's in-memory copy of USERS.DAT: the records as loaded, in one compact array of
+// their 47-byte form, with the sysop's changes beside it.
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <string>
 #include <vector>
 
+#include "common/io_status.h"
 #include "common/user_record.h"
-#include "sysop/command_letters.h"
 
 namespace kwazzle {
 
-// Entry i (shown as i + 1) is the record at file position i. The table grows to whatever the
-// file holds: a file of more than 200 records is loaded, edited and saved whole, since a
-// fixed table would have to drop the rest on saving.
+// Entry i (shown as i + 1) is the record at file position i when loaded. The table holds
+// whatever the file holds: a file of more than 200 records is loaded, edited and saved whole,
+// since a fixed table would have to drop the rest on saving.
 struct UserTable {
-  std::vector<UserRecord> Entries;
-  std::vector<bool> Deleted;  // one mark per entry, all clear after loading
+  std::string Loaded;                        // the records as loaded, in file order
+  std::map<std::size_t, UserRecord> Edited;  // the entries the sysop has changed, as they are now
+  std::vector<bool> Deleted;                 // one mark per entry, all clear after loading
 };
 
-UserTable MakeUserTable(std::vector<UserRecord> records);
+// Reads USERS.DAT into a table (ReadUserFileBytes: a part-record at the end is a read error).
+IoStatus LoadUserTable(const std::string& path, UserTable& table);
+UserTable MakeUserTable(std::string loaded);
 
-// The records the save writes, in table order: bonus discs cleared when Rid_Bonus_Discs is
-// set; entries of score 0 (when Delete_zero_scores is set) and deleted entries left out, each
-// once. Later records move up with no gap.
-std::vector<UserRecord> RecordsToSave(const UserTable& table, const SysopFlags& flags);
+std::size_t EntryCount(const UserTable& table);
+// The entry as loaded, and as it is now with the sysop's changes.
+UserRecord LoadedEntry(const UserTable& table, std::size_t index);
+UserRecord EntryAt(const UserTable& table, std::size_t index);
+void SetEntry(UserTable& table, std::size_t index, const UserRecord& entry);
 
 }  // namespace kwazzle
