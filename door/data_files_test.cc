@@ -93,7 +93,7 @@ TEST_F(DataFilesTest, ReadAllPlayersSkipsATrailingPartRecord) {
   EXPECT_EQ(EncodeUserRecord(players[1]), EncodeUserRecord(kBob));
 }
 
-TEST_F(DataFilesTest, ReadPuzzleReopensTheFileEachTime) {
+TEST_F(DataFilesTest, ReadPuzzleSeesANewFilePutInPlace) {
   Write("WORDS.DAT", WordsBytes(std::vector<std::string>{"FIRST", "SECOND"}));
   PhraseRecord puzzle;
   ASSERT_TRUE(ReadPuzzle(2, puzzle));
