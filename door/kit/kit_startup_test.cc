@@ -167,7 +167,7 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
       {"no configuration",
        {"NONE.CNF", sys},
        DoorInfoBytes("AL", false),
-       "Runtime error 2: open NONE.CNF (file not found: No such file or directory)"},
+       "Runtime error: 2 at open NONE.CNF (file not found: No such file or directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
