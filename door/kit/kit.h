@@ -71,6 +71,9 @@ struct KitState {
   int ConferenceNumber = 0;       // the door information gives none: always the main board
   std::string LanguageExtension;  // none known: DisplayFile skips the language candidates
   bool InFatalError = false;      // KitFatalError is running (a fault inside it ends at once)
+  // Where reports go that the error log or the caller log could not take: null for the
+  // system log (syslog); tests catch them here.
+  void (*SystemLog)(std::string_view report) = nullptr;
 };
 
 inline constexpr const char* kKitVersion = "1.0";

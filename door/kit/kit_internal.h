@@ -21,8 +21,16 @@ std::string FindFileAnyCase(const std::string& dir, const std::string& name);
 std::string ExpandTextMacros(std::string_view text);
 
 // Appends one line to the caller log: six blanks and the text, cut or filled to 62 characters
-// in all, then CR LF. A log that cannot be written is left alone: the caller must not see it.
+// in all, then CR LF. A log that cannot be written is reported to the system log instead: the
+// caller must not see it, and standard error belongs to the board during a visit.
 void AppendCallerLog(std::string_view text);
+
+// The caller log's line for the start of a visit: date, time, node and caller, so the lines
+// of several nodes sharing one log can be told apart. Written by KitStartup.
+void LogVisitStart();
+
+// One report to the system log (or to Kit.SystemLog), for what no file of the door could take.
+void ReportToSystemLog(std::string_view text);
 
 }  // namespace kwazzle
 

@@ -127,6 +127,7 @@ void KitStartup(const std::vector<std::string>& args) {
   Kit.StartTime = Kit.line != nullptr ? Kit.line->Now() : KitClock::now();
   Kit.LastKeyTime = Kit.StartTime;
   Kit.Started = true;
+  if (!Kit.LocalMode) LogVisitStart();
 }
 
 }  // namespace kwazzle
