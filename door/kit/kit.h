@@ -67,6 +67,8 @@ struct KitState {
   std::string ConfigLine;         // line 1 of DoorConfig, the kit's line
   std::string DoorInfoFile;       // every byte of PCBOARD.SYS as read (written back by KitExit)
   bool AfterCr = false;           // the last key was a CR: an LF or NUL right after it is dropped
+  std::string KeysAhead;          // bytes read after an ESC that turned out not to be a sequence
+  bool IdleWarned = false;        // the caller was warned of the inactivity limit since his key
   int PageLines = 23;             // DisplayFile's page length (0: no paging)
   int ConferenceNumber = 0;       // the door information gives none: always the main board
   std::string LanguageExtension;  // none known: DisplayFile skips the language candidates
