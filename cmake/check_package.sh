@@ -5,6 +5,9 @@
 set -u
 build=$1
 version=$2
+# What the package must hold: every program, and the manual page of each.
+programs="kwazzle kzadd kzsysop kzblt"
+pages="man6/kwazzle.6 man8/kzadd.8 man8/kzsysop.8 man8/kzblt.8"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
 done
@@ -19,18 +22,24 @@ deb=$(ls "$scratch"/out/*.deb 2>/dev/null | head -n 1)
 dpkg -x "$deb" "$scratch/root" || fail "dpkg -x failed"
 root=$scratch/root
 
-for file in usr/bin/kwazzle usr/bin/kzadd usr/bin/kzsysop usr/bin/kzblt \
-            usr/share/kwazzle/WORDS.TXT usr/share/kwazzle/KWZHELP usr/share/kwazzle/KWZHELPG \
+for program in $programs; do
+  [ -f "$root/usr/bin/$program" ] || fail "the package lacks /usr/bin/$program"
+done
+for file in usr/share/kwazzle/WORDS.TXT usr/share/kwazzle/KWZHELP usr/share/kwazzle/KWZHELPG \
             usr/share/kwazzle/KWAZZLE.CNF usr/share/doc/kwazzle/README.md; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
-for page in man6/kwazzle.6 man8/kzadd.8 man8/kzsysop.8 man8/kzblt.8; do
+for page in $pages; do
   [ -f "$root/usr/share/man/$page.gz" ] || [ -f "$root/usr/share/man/$page" ] ||
     fail "the package lacks the manual page $page"
 done
 # Nothing of the build's tests or benchmarks ships.
-extra=$(find "$root/usr/bin" -type f | grep -v -E '/(kwazzle|kzadd|kzsysop|kzblt)$')
-[ -z "$extra" ] || fail "the package holds more programs: $extra"
+for file in "$root"/usr/bin/*; do
+  case " $programs " in
+    *" $(basename "$file") "*) ;;
+    *) fail "the package holds a program it should not: $file" ;;
+  esac
+done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 case "$depends" in
@@ -40,7 +49,7 @@ esac
 
 # Run in a folder of their own: a program that does not know --version may leave files behind.
 mkdir "$scratch/run" && cd "$scratch/run" || fail "no scratch folder to run in"
-for program in kwazzle kzadd kzsysop kzblt; do
+for program in $programs; do
   shown=$("$root/usr/bin/$program" --version 2>&1 </dev/null)
   if [ "$shown" = "$program (Kwazzle) $version" ]; then
     echo "$program --version: $shown"
