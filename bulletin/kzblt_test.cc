@@ -81,6 +81,7 @@ class KzbltTest : public ::testing::Test {
     run.program = BinPath("kzblt");
     run.args = std::move(args);
     run.cwd = dir_.path();
+    run.env = {{"KWAZZLE_CHARSET", "cp437"}};
     return testing::RunProcess(run);
   }
   void WriteOldBulletins() {
@@ -228,17 +229,21 @@ TEST_F(KzbltTest, NoArgumentsGiveTheUsageText) {
   WriteBytes(dir_.File(kUserFileName), UserFileOf(ThirtyPlayers()));
   ProcessResult r = Run({});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, std::string(kBanner) +
-                       "Syntax: \n"
-                       "KZBLT \\path\\filename [/Znum]\n"
-                       "\n"
-                       "where  \\path\\filename is the filename for bulletin output\n"
-                       "                      and a \"G\" is appended for graphics version\n"
-                       "       /Z   is optional, to leave out zero scores\n"
-                       "       num  is how many entries for bulletin\n"
-                       "\n"
-                       "Example:  KZBLT \\PCB\\GEN\\BLT5 /Z20\n"
-                       "\n");
+  EXPECT_EQ(r.out, kBanner);
+  // The usage shows the Linux form of the paths: back-slashes would be eaten by the shell.
+  EXPECT_EQ(r.err,
+            "Syntax: \n"
+            "kzblt /path/filename [/Znum]\n"
+            "\n"
+            "where  /path/filename is the filename for bulletin output\n"
+            "                      and a \"G\" is appended for graphics version\n"
+            "       /Z   is optional, to leave out zero scores\n"
+            "       num  is how many entries for bulletin\n"
+            "\n"
+            "       -h, --help  show this text;  --version  show the version\n"
+            "\n"
+            "Example:  kzblt /bbs/gen/blt5 /Z20\n"
+            "\n");
   EXPECT_EQ(FileNamesIn(dir_.path()), std::set<std::string>{kUserFileName});
 }
 
@@ -283,9 +288,9 @@ TEST_F(KzbltTest, ErrorExitsLeaveTheFormerBulletins) {
     WriteOldBulletins();
     ProcessResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, c.code);
-    ASSERT_TRUE(r.out.starts_with(kBanner)) << r.out;
-    std::string report = r.out.substr(std::string(kBanner).size());
-    if (c.args.size() > 1) report = report.substr(report.find('\n') + 1);  // the count notice
+    EXPECT_EQ(r.out, std::string(kBanner) +
+                         (c.args.size() > 1 ? "Processing just 20 scores..\n" : ""));
+    const std::string& report = r.err;
     EXPECT_TRUE(report.starts_with("Runtime error " + std::to_string(c.code) + ": ")) << report;
     EXPECT_TRUE(report.ends_with(")\n")) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
@@ -310,7 +315,8 @@ TEST_F(KzbltTest, WriteTheDiskCannotTakeLeavesTheFormerBulletins) {
   ProcessResult r = testing::RunOnFullDisk(run);
   if (r.exit_code == 0) GTEST_SKIP() << "the file-size limit did not take here";
   EXPECT_EQ(r.exit_code, 101);
-  EXPECT_TRUE(r.out.starts_with(std::string(kBanner) + "Runtime error 101: ")) << r.out;
+  EXPECT_EQ(r.out, kBanner);
+  EXPECT_TRUE(r.err.starts_with("Runtime error 101: ")) << r.err;
   ExpectOldBulletins();
   EXPECT_EQ(ReadBytes(dir_.File(kUserFileName)), users);
   EXPECT_EQ(FileNamesIn(dir_.path()), (std::set<std::string>{"BLT5", "BLT5G", kUserFileName}));

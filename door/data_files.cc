@@ -19,7 +19,7 @@
 namespace kwazzle {
 namespace {
 
-[[noreturn]] void FailOn(const IoStatus& status) { KitFatalError(RunTimeErrorLine(status)); }
+[[noreturn]] void FailOn(const IoStatus& status) { KitFatalError(DoorRunTimeErrorText(status)); }
 
 void Check(const IoStatus& status) {
   if (!status.ok()) FailOn(status);
@@ -151,7 +151,9 @@ bool TakePuzzleForPlay(std::int32_t number, std::uint8_t mark, PhraseRecord& out
   Check(LockWholeFile(Door.WordsFd, kWords));
   PhraseRecord fresh;
   bool taken = false;
-  if (ReadLockedPuzzle(number, fresh) && fresh.Solved == 0 && !IsLocked(fresh)) {
+  // Only Solved = 1 is solved and only a non-blank PlayLock is locked: a record with another
+  // Solved byte is played, as the puzzle choice offers it.
+  if (ReadLockedPuzzle(number, fresh) && fresh.Solved != 1 && !IsLocked(fresh)) {
     fresh.PlayLock = mark;
     WriteLockedPuzzle(number, fresh);
     out = fresh;

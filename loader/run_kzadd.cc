@@ -10,6 +10,7 @@
 #include "common/exit_codes.h"
 #include "common/io_status.h"
 #include "common/record_file.h"
+#include "common/tool_options.h"
 #include "loader/backup_copy.h"
 #include "loader/phrase_list.h"
 #include "loader/phrase_pass.h"
@@ -17,8 +18,8 @@
 namespace kwazzle {
 namespace {
 
-int Report(const IoStatus& status, std::ostream& out) {
-  out << RunTimeErrorLine(status) << "\n";
+int Report(const IoStatus& status, std::ostream& err) {
+  err << RunTimeErrorLine(status) << "\n";
   return status.code;
 }
 
@@ -90,7 +91,23 @@ struct DataFile {
 
 std::string KzaddBanner() { return "KZADD utility for Kwazzle door\nv1.2 (06/30/90)\n\n"; }
 
-int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
+std::string KzaddUsage() {
+  return "Usage: kzadd [PHRASEFILE [CONFIGFILE]]\n"
+         "Fills the solved and missing puzzles of WORDS.DAT in the current directory with the\n"
+         "next phrases of PHRASEFILE, and writes the phrases not used back into it.\n"
+         "\n"
+         "  PHRASEFILE   phrases, one a line (default WORDS.TXT); copied to WORDS.BAK first\n"
+         "  CONFIGFILE   the door configuration file, for PhraseCount (default KWAZZLE.CNF)\n"
+         "  -h, --help   show this text\n"
+         "  --version    show the version\n"
+         "\n"
+         "Example:  kzadd WORDS.TXT KWAZZLE.CNF\n";
+}
+
+int RunKzadd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (auto answered = AnswerStandardOptions("kzadd", KzaddUsage(), args, out, err)) {
+    return *answered;
+  }
   out << KzaddBanner();
   if (args.empty()) out << "Using default parameters.\n";
   const std::string list_name = args.size() >= 1 ? args[0] : kDefaultPhraseListName;
@@ -98,44 +115,44 @@ int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
 
   DoorConfig config;
   IoStatus status = ReadDoorConfig(config_name, config, 1);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   out << "Database desires " << config.PhraseCount << " words..\n";
 
   if (!CanOpenForReading(list_name)) {
-    out << "Cannot find input file: " << list_name << "\n";
+    err << "Cannot find input file: " << list_name << "\n";
     return kExitRefused;
   }
   // Rewriting the list would overwrite the puzzles themselves.
   if (SameFile(list_name, kLoaderDataFileName)) {
     return Report(IoFailed(kExitAccessDenied, list_name, "open", "it is the phrase file itself"),
-                  out);
+                  err);
   }
 
   DataFile data;
   status = OpenDataFile(data.fd);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   status = CheckPassReach(data.fd, config.PhraseCount, kLoaderDataFileName);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
 
   if (int dos_error = CopyToBackup(list_name, kBackupName); dos_error != 0) {
-    out << TroubleLine(dos_error);
+    err << TroubleLine(dos_error);
     return kExitOk;
   }
   if (!CanOpenForReading(kBackupName)) {
-    out << "No words available to add.\n";
+    err << "No words available to add.\n";
     return kExitRefused;
   }
   std::string backup_bytes;
   status = ReadWholeFile(kBackupName, backup_bytes);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   status = CheckListWritable(list_name);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
 
   PhraseList list = PhraseListOf(backup_bytes);
   status = LoadPhrases(data.fd, config.PhraseCount, list, kLoaderDataFileName);
   if (status.ok()) status = data.Finish();
   if (status.ok()) status = ReplaceFileWith(list_name, RemainingText(list));
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   return kExitOk;
 }
 

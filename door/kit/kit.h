@@ -67,10 +67,15 @@ struct KitState {
   std::string ConfigLine;         // line 1 of DoorConfig, the kit's line
   std::string DoorInfoFile;       // every byte of PCBOARD.SYS as read (written back by KitExit)
   bool AfterCr = false;           // the last key was a CR: an LF or NUL right after it is dropped
+  std::string KeysAhead;          // bytes read after an ESC that turned out not to be a sequence
+  bool IdleWarned = false;        // the caller was warned of the inactivity limit since his key
   int PageLines = 23;             // DisplayFile's page length (0: no paging)
   int ConferenceNumber = 0;       // the door information gives none: always the main board
   std::string LanguageExtension;  // none known: DisplayFile skips the language candidates
   bool InFatalError = false;      // KitFatalError is running (a fault inside it ends at once)
+  // Where reports go that the error log or the caller log could not take: null for the
+  // system log (syslog); tests catch them here.
+  void (*SystemLog)(std::string_view report) = nullptr;
 };
 
 inline constexpr const char* kKitVersion = "1.0";

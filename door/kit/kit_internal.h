@@ -12,6 +12,19 @@ void SendToCaller(std::string_view bytes);
 // Sets Kit.ExitRequested when the carrier is gone or the time limit is used up.
 void CheckCallerStillOn();
 
+// The kit's texts for why a visit ends, and the warning before the inactivity limit.
+inline constexpr std::string_view kTimeUsedUpText = "Your time is used up.";
+inline constexpr std::string_view kIdleWarningText =
+    "Are you still there?  Press a key within a minute, or the call ends.";
+inline constexpr std::string_view kIdleEndText = "No key for too long: the call ends.";
+
+// The caller must leave for the reason `why`: it is sent on a line of its own (once), and
+// ExitRequested is set.
+void EndVisitBecause(std::string_view why);
+
+// Sends `text` on a line of its own, whatever the line holds already.
+void SendKitLine(std::string_view text);
+
 // `dir`/`name` when it exists; else the entry of `dir` whose name matches `name` in any
 // case (boards and sysops on Linux write names in either case); "" when there is none.
 std::string FindFileAnyCase(const std::string& dir, const std::string& name);
@@ -21,8 +34,16 @@ std::string FindFileAnyCase(const std::string& dir, const std::string& name);
 std::string ExpandTextMacros(std::string_view text);
 
 // Appends one line to the caller log: six blanks and the text, cut or filled to 62 characters
-// in all, then CR LF. A log that cannot be written is left alone: the caller must not see it.
+// in all, then CR LF. A log that cannot be written is reported to the system log instead: the
+// caller must not see it, and standard error belongs to the board during a visit.
 void AppendCallerLog(std::string_view text);
+
+// The caller log's line for the start of a visit: date, time, node and caller, so the lines
+// of several nodes sharing one log can be told apart. Written by KitStartup.
+void LogVisitStart();
+
+// One report to the system log (or to Kit.SystemLog), for what no file of the door could take.
+void ReportToSystemLog(std::string_view text);
 
 }  // namespace kwazzle
 

@@ -14,12 +14,19 @@ void SendToCaller(std::string_view bytes) {
   }
 }
 
+void SendKitLine(std::string_view text) { SendToCaller("\r\n" + std::string(text) + "\r\n"); }
+
+void EndVisitBecause(std::string_view why) {
+  if (!Kit.ExitRequested) SendKitLine(why);
+  Kit.ExitRequested = true;
+}
+
 void CheckCallerStillOn() {
   if (Kit.line == nullptr || Kit.line->HungUp()) {
     Kit.ExitRequested = true;
     return;
   }
-  if (Kit.Started && MinutesLeft() <= 0) Kit.ExitRequested = true;
+  if (Kit.Started && MinutesLeft() <= 0) EndVisitBecause(kTimeUsedUpText);
 }
 
 void NewLine() {

@@ -100,7 +100,7 @@ void KitStartup(const std::vector<std::string>& args) {
     }
     Kit.DoorInfoPath = path;
     IoStatus read = ReadWholeFile(path, Kit.DoorInfoFile);
-    if (!read.ok()) KitFatalError(RunTimeErrorLine(read));
+    if (!read.ok()) KitFatalError(DoorRunTimeErrorText(read));
     DoorInfoFields fields;
     std::string fault;
     if (!ParseDoorInfo(Kit.DoorInfoFile, fields, fault)) {
@@ -119,7 +119,7 @@ void KitStartup(const std::vector<std::string>& args) {
     // Local test mode reads no configuration: the door refuses to run there before any file.
     std::string config;
     IoStatus config_read = ReadWholeFile(Kit.ConfigPath, config);
-    if (!config_read.ok()) KitFatalError(RunTimeErrorLine(config_read));
+    if (!config_read.ok()) KitFatalError(DoorRunTimeErrorText(config_read));
     Kit.ConfigLine = KitLineOf(config);
   }
 
@@ -127,6 +127,7 @@ void KitStartup(const std::vector<std::string>& args) {
   Kit.StartTime = Kit.line != nullptr ? Kit.line->Now() : KitClock::now();
   Kit.LastKeyTime = Kit.StartTime;
   Kit.Started = true;
+  if (!Kit.LocalMode) LogVisitStart();
 }
 
 }  // namespace kwazzle

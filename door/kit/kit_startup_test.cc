@@ -1,7 +1,10 @@
 // KitStartup, KitExit, KitFatalError and the caller log, in a folder of their own.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "door/kit/testing/caller_log_lines.h"
 #include "door/kit/testing/kit_files_fixture.h"
 
 namespace kwazzle {
@@ -14,10 +17,22 @@ constexpr const char* kSettings[] = {"KWAZZLE_CHARSET", "KWAZZLE_IDLE_MINUTES",
                                      "KWAZZLE_CALLER_LOG", "KWAZZLE_LOCAL_COLOR",
                                      "KWAZZLE_PAGE_LINES"};
 
-std::string LogLineBytes(const std::string& text) {
-  std::string line = "      " + text;
-  line.resize(62, ' ');
-  return line + "\r\n";
+// The caller log's lines read back as one text: each line's six blanks and trailing blanks
+// dropped, the lines joined by a blank. Every line must be one of 62 columns.
+std::string LogText(const std::string& log) {
+  std::string text;
+  for (std::size_t at = 0; at < log.size();) {
+    std::size_t end = log.find("\r\n", at);
+    if (end == std::string::npos || end - at != 62) {
+      ADD_FAILURE() << "not a 62-column log line at " << at << ": " << log;
+      return text;
+    }
+    std::string piece = log.substr(at + 6, 56);
+    piece.erase(piece.find_last_not_of(' ') + 1);
+    text += (text.empty() ? "" : " ") + piece;
+    at = end + 2;
+  }
+  return text;
 }
 
 class StartupTest : public KitFilesTest {
@@ -167,7 +182,7 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
       {"no configuration",
        {"NONE.CNF", sys},
        DoorInfoBytes("AL", false),
-       "Runtime error 2: open NONE.CNF (file not found: No such file or directory)"},
+       "Runtime error: 2 at open NONE.CNF (file not found: No such file or directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +197,8 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
     EXPECT_EQ(fresh.sent(), c.message + "\r\nFatal Error!  Returning to system...\r\n");
     std::string report = Read("$door.err");
     EXPECT_NE(report.find("\r\n" + c.message + "\r\n"), std::string::npos) << report;
-    EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes(c.message.substr(0, 56)));
+    // No visit started: the log holds the message alone, over as many lines as it needs.
+    EXPECT_EQ(LogText(Read("KWAZZLE.LOG")), c.message);
   }
 }
 
@@ -217,7 +233,8 @@ TEST_F(StartupTest, ExitReturnsTheCallerAndLeavesTheDoorInformation) {
       line.sent(),
       "\r\nKwazzle door kit 1.0: closing Kwazzle.\r\nReturning to system.  Please wait...\r\n");
   EXPECT_EQ(Read("pcboard.sys"), info);
-  EXPECT_FALSE(PathExists(dir.File("KWAZZLE.LOG")));
+  EXPECT_EQ(MaskVisitStamps(Read("KWAZZLE.LOG")),
+            VisitLineBytes("in ", "7", "JOHN SMITH") + VisitLineBytes("out", "7", "JOHN SMITH"));
 }
 
 TEST_F(StartupTest, ExitWhenTheCallerMustLeaveBlanksTheCaller) {
@@ -242,7 +259,9 @@ TEST_F(StartupTest, ExitWhenTheCallerMustLeaveBlanksTheCaller) {
     EXPECT_EQ(fresh.sent(), "\r\nKwazzle door kit 1.0: closing the door.\r\nMinutes used: 3\r\n");
     info.replace(84, 25, std::string(25, ' '));
     EXPECT_EQ(Read("PCBOARD.SYS"), info);
-    EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes("Minutes used: 3") + LogLineBytes(c.off));
+    EXPECT_EQ(MaskVisitStamps(Read("KWAZZLE.LOG")), VisitLineBytes("in ", "7", "JOHN SMITH") +
+                                                        LogLineBytes("Minutes used: 3") +
+                                                        LogLineBytes(c.off));
   }
 }
 
@@ -260,8 +279,69 @@ TEST_F(StartupTest, LogLineShowsAndLogsWithMacros) {
   EXPECT_EQ(line.sent(), std::string(kWhite) + "Hello JOHN (JOHN SMITH), 30 left @NOPE@\r\n");
   LogLine(std::string(70, 'x'), false);
   LogLine("", false);
-  EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes("Hello JOHN (JOHN SMITH), 30 left @NOPE@") +
-                                     LogLineBytes(std::string(56, 'x')) + LogLineBytes(""));
+  EXPECT_EQ(MaskVisitStamps(Read("KWAZZLE.LOG")),
+            VisitLineBytes("in ", "7", "JOHN SMITH") +
+                LogLineBytes("Hello JOHN (JOHN SMITH), 30 left @NOPE@") +
+                LogLineBytes(std::string(56, 'x')) + LogLineBytes(""));
+}
+
+// Reports meant for the system log, caught.
+std::vector<std::string> system_log;
+void CatchSystemLog(std::string_view report) { system_log.emplace_back(report); }
+
+TEST_F(StartupTest, AFatalMessageLongerThanALogLineGoesOnOverFurtherLines) {
+  StartWith(DoorInfoBytes("JOHN SMITH", false));
+  std::remove("KWAZZLE.LOG");
+  const std::string words = "Runtime error: 101 at write /bbs/doors/kwazzle/USERS.DAT (disk "
+                            "write error: No space left on device)";
+  const std::string unbroken = std::string(60, 'x') + " end";
+  EXPECT_EQ(EndCode([&] { KitFatalError(words); }), 99);
+  Kit.InFatalError = false;
+  EXPECT_EQ(EndCode([&] { KitFatalError(unbroken); }), 99);
+  EXPECT_EQ(Read("KWAZZLE.LOG"),
+            LogLineBytes("Runtime error: 101 at write /bbs/doors/kwazzle/USERS.DAT") +
+                LogLineBytes("(disk write error: No space left on device)") +
+                LogLineBytes(std::string(56, 'x')) + LogLineBytes("xxxx end"));
+  // The caller sees each message on one line.
+  EXPECT_NE(line.sent().find(words + "\r\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, LogsThatCannotBeWrittenGoToTheSystemLog) {
+  system_log.clear();
+  Kit.SystemLog = CatchSystemLog;
+  std::filesystem::create_directory(dir.File("$door.err"));
+  std::filesystem::create_directory(dir.File("KWAZZLE.LOG"));
+  StartWith(DoorInfoBytes("JOHN SMITH", false));
+  EXPECT_EQ(EndCode([] { KitFatalError("Runtime error: 5 at open WORDS.DAT (access denied)"); }),
+            99);
+  ASSERT_EQ(system_log.size(), 3u);
+  EXPECT_TRUE(system_log[0].starts_with("caller log KWAZZLE.LOG not written: ")) << system_log[0];
+  EXPECT_TRUE(system_log[0].ends_with(" node 7 in  JOHN SMITH")) << system_log[0];
+  EXPECT_EQ(system_log[1], "$door.err not written: Runtime error: 5 at open WORDS.DAT (access "
+                           "denied)");
+  EXPECT_EQ(system_log[2], "caller log KWAZZLE.LOG not written: Runtime error: 5 at open "
+                           "WORDS.DAT (access denied)");
+  // The caller is still told.
+  EXPECT_EQ(line.sent(), "Runtime error: 5 at open WORDS.DAT (access denied)\r\n"
+                         "Fatal Error!  Returning to system...\r\n");
+}
+
+TEST_F(StartupTest, DoorInformationThatCannotBeWrittenBackEndsAsAFatalError) {
+  system_log.clear();
+  Kit.SystemLog = CatchSystemLog;
+  StartWith(DoorInfoBytes("JOHN SMITH", false));
+  // The node's folder is gone by the end of the visit: neither a new file nor the old one.
+  Kit.DoorInfoPath = dir.File("gone/PCBOARD.SYS");
+  Kit.ExitRequested = true;
+  EXPECT_EQ(EndCode([] { KitExit(); }), 99);
+  const std::string message = "Runtime error: 3 at open " + dir.File("gone/PCBOARD.SYS") +
+                              " (path not found: No such file or directory)";
+  ASSERT_EQ(system_log.size(), 1u);
+  EXPECT_EQ(system_log[0], "door information not written back: " + message);
+  EXPECT_NE(Read("$door.err").find("\r\n" + message + "\r\n"), std::string::npos)
+      << Read("$door.err");
+  EXPECT_TRUE(line.sent().ends_with(message + "\r\nFatal Error!  Returning to system...\r\n"))
+      << line.sent();
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "door/kit/testing/caller_log_lines.h"
+#include "testing/folder_listing.h"
 #include "testing/run_process.h"
 #include "testing/door_info_bytes.h"
 #include "testing/temp_dir.h"
@@ -33,12 +37,6 @@ std::string DoorInfo() {
 std::string Blanked(std::string bytes) {
   bytes.replace(84, 25, std::string(25, ' '));
   return bytes;
-}
-
-std::string LogLineBytes(const std::string& text) {
-  std::string line = "      " + text;
-  line.resize(62, ' ');
-  return line + "\r\n";
 }
 
 class StdioLineTest : public ::testing::Test {
@@ -71,7 +69,8 @@ TEST_F(StdioLineTest, PipeCarriesKeysAndOutputByteForByte) {
                 kSignOff + "Returning to system.  Please wait...\r\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), DoorInfo());
-  EXPECT_FALSE(testing::PathExists(dir.File("KWAZZLE.LOG")));
+  EXPECT_EQ(MaskVisitStamps(ReadBytes(dir.File("KWAZZLE.LOG"))),
+            VisitLineBytes("in ", "4", "JOHN SMITH") + VisitLineBytes("out", "4", "JOHN SMITH"));
 }
 
 TEST_F(StdioLineTest, EndOfInputIsALostCarrier) {
@@ -81,8 +80,50 @@ TEST_F(StdioLineTest, EndOfInputIsALostCarrier) {
   EXPECT_EQ(result.out, "ready\r\nkey 97\r\n" + kSignOff + "Minutes used: 0\r\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
-  EXPECT_EQ(ReadBytes(dir.File("KWAZZLE.LOG")),
-            LogLineBytes("Minutes used: 0") + LogLineBytes("Caller went off Abnormally"));
+  EXPECT_EQ(MaskVisitStamps(ReadBytes(dir.File("KWAZZLE.LOG"))),
+            VisitLineBytes("in ", "4", "JOHN SMITH") + LogLineBytes("Minutes used: 0") +
+                LogLineBytes("Caller went off Abnormally"));
+}
+
+// A disk that takes no new block: the door information cannot be replaced by a new file, so
+// the bytes that change are overwritten in place and the board still learns of the hang-up.
+TEST_F(StdioLineTest, DoorInformationIsWrittenBackInPlaceOnAFullDisk) {
+  if (!testing::PathExists("/bin/sh")) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
+  // The board's file is longer than the limit, so no whole new copy of it can be written,
+  // while the caller's part near its start can be.
+  const std::string tail(4096, 'T');
+  for (const char* keys : {"a", "q"}) {
+    SCOPED_TRACE(keys);
+    WriteBytes(dir.File("PCBOARD.SYS"), DoorInfo() + tail);
+    std::remove(dir.File("KWAZZLE.LOG").c_str());
+    testing::ProcessRun run;
+    run.program = "/bin/sh";
+    run.args = {"-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\" \"$@\"", KIT_PROBE_PATH,
+                "KWAZZLE.CNF", "."};
+    run.cwd = dir.path();
+    const bool quits = std::string(keys) == "q";
+    run.input = keys;
+    run.keep_input_open = quits;  // q returns to the board; the end of input is a hang-up
+    run.timeout_seconds = 20;
+    testing::ProcessResult result = testing::RunProcess(run);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string expected = quits ? DoorInfo() : Blanked(DoorInfo());
+    EXPECT_TRUE(ReadBytes(dir.File("PCBOARD.SYS")) == expected + tail);
+    // Nothing was left behind by the copy that could not be made.
+    EXPECT_EQ(testing::FileNamesIn(dir.path()),
+              (std::set<std::string>{"KWAZZLE.CNF", "KWAZZLE.LOG", "PCBOARD.SYS"}));
+  }
+}
+
+// Logs that cannot be written never reach standard error, which belongs to the board.
+TEST_F(StdioLineTest, UnwritableLogsLeaveStandardErrorAlone) {
+  std::filesystem::create_directory(dir.File("$door.err"));
+  std::filesystem::create_directory(dir.File("KWAZZLE.LOG"));
+  testing::ProcessResult result = RunProbe("f");
+  EXPECT_EQ(result.exit_code, 99);
+  EXPECT_EQ(result.out, "ready\r\nProbe fault.\r\nFatal Error!  Returning to system...\r\n");
+  EXPECT_EQ(result.err, "");
 }
 
 TEST_F(StdioLineTest, FatalErrorExits99) {
@@ -222,8 +263,9 @@ TEST_F(StdioLineTest, HangUpSignalsEndTheWaitingRead) {
     EXPECT_EQ(probe.Wait(), 0);
     ExpectSameMode(probe.Mode(), probe.cooked());
     EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
-    EXPECT_EQ(ReadBytes(dir.File("KWAZZLE.LOG")),
-              LogLineBytes("Minutes used: 0") + LogLineBytes("Caller went off Abnormally"));
+    EXPECT_EQ(MaskVisitStamps(ReadBytes(dir.File("KWAZZLE.LOG"))),
+              VisitLineBytes("in ", "4", "JOHN SMITH") + LogLineBytes("Minutes used: 0") +
+                  LogLineBytes("Caller went off Abnormally"));
   }
 }
 
