@@ -56,24 +56,25 @@ std::string ScreenPicture(const TerminalScreen& screen) {
                         " screen, cursor at row " + std::to_string(cursor.row + 1) + " column " +
                         std::to_string(cursor.col + 1) + "\n";
   picture += TextLayer(screen);
-  picture += Layer(screen, "colours (k r g y b m c w, upper case bright)", 'w', [](const ScreenCell& c) {
-    return IsBlank(c.ch) ? ' ' : kColorLetters[static_cast<std::size_t>(c.fg & 15)];
-  });
+  picture +=
+      Layer(screen, "colours (k r g y b m c w, upper case bright)", 'w', [](const ScreenCell& c) {
+        return IsBlank(c.ch) ? ' ' : kColorLetters[static_cast<std::size_t>(c.fg & 15)];
+      });
   picture += Layer(screen, "backgrounds", ' ', [](const ScreenCell& c) {
     return c.bg == kScreenBlack ? ' ' : kColorLetters[static_cast<std::size_t>(c.bg & 7)];
   });
-  picture += Layer(screen, "attributes (b blink, u underline, r reverse)", ' ', [](const ScreenCell& c) {
-    if (c.blink) return 'b';
-    if (c.underline) return 'u';
-    if (c.reverse) return 'r';
-    return ' ';
-  });
+  picture +=
+      Layer(screen, "attributes (b blink, u underline, r reverse)", ' ', [](const ScreenCell& c) {
+        if (c.blink) return 'b';
+        if (c.underline) return 'u';
+        if (c.reverse) return 'r';
+        return ' ';
+      });
   return picture;
 }
 
 void ExpectPinnedScreen(const std::string& picture, std::string_view path) {
-  const std::string file =
-      path.starts_with('/') ? std::string(path) : testing::SourcePath(path);
+  const std::string file = path.starts_with('/') ? std::string(path) : testing::SourcePath(path);
   bool exists = false;
   const std::string expected = testing::ReadBytes(file, &exists);
   const char* update = std::getenv(kUpdateScreensVariable);

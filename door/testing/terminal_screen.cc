@@ -36,7 +36,9 @@ void AppendUtf8(std::string& out, char32_t c) {
 // The glyph of one code page 437 byte (at most three UTF-8 bytes for this code page).
 char32_t Cp437Glyph(std::uint8_t byte) {
   const std::string utf8 = Cp437ToUtf8(std::string(1, static_cast<char>(byte)));
-  const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(utf8[i])); };
+  const auto b = [&](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(utf8[i]));
+  };
   if (utf8.size() == 1) return b(0);
   if (utf8.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
   return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
@@ -203,14 +205,17 @@ int TerminalScreenHooks::OnMoveRect(VTermRect dest, VTermRect src, void* user) {
   self->noted_rows_.clear();
   std::vector<TerminalScreen::Shadow> moved;
   for (int row = src.start_row; row < src.end_row; ++row) {
-    for (int col = src.start_col; col < src.end_col; ++col) moved.push_back(self->ShadowAt(row, col));
+    for (int col = src.start_col; col < src.end_col; ++col)
+      moved.push_back(self->ShadowAt(row, col));
   }
   for (int row = src.start_row; row < src.end_row; ++row) {
-    for (int col = src.start_col; col < src.end_col; ++col) self->ShadowAt(row, col) = TerminalScreen::Shadow{};
+    for (int col = src.start_col; col < src.end_col; ++col)
+      self->ShadowAt(row, col) = TerminalScreen::Shadow{};
   }
   std::size_t next = 0;
   for (int row = dest.start_row; row < dest.end_row; ++row) {
-    for (int col = dest.start_col; col < dest.end_col; ++col) self->ShadowAt(row, col) = moved[next++];
+    for (int col = dest.start_col; col < dest.end_col; ++col)
+      self->ShadowAt(row, col) = moved[next++];
   }
   return 1;
 }

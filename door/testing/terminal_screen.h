@@ -68,7 +68,9 @@ class TerminalScreen {
     int written = -1;  // the reading round in which the cell got its text
   };
   friend struct TerminalScreenHooks;  // the emulator's reports of changed cells
-  Shadow& ShadowAt(int row, int col) { return shadow_[static_cast<std::size_t>(row * cols_ + col)]; }
+  Shadow& ShadowAt(int row, int col) {
+    return shadow_[static_cast<std::size_t>(row * cols_ + col)];
+  }
   std::string ShadowRow(int row) const;
   bool IsUnreadText(const Shadow& cell) const;
   void NoteUnread(int row);

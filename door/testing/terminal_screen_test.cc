@@ -70,7 +70,7 @@ TEST(TerminalScreenTest, ColoursAsABbsTerminalShowsThem) {
     bool blink;
   };
   const Expected cells[] = {
-      {U'R', 9, 0, false},  {U'g', 7, 0, false},  {U'm', 5, 0, false}, {U'M', 13, 0, false},
+      {U'R', 9, 0, false},  {U'g', 7, 0, false},  {U'm', 5, 0, false},  {U'M', 13, 0, false},
       {U'M', 13, 0, false}, {U'C', 14, 0, false}, {U'W', 15, 0, false}, {U'B', 15, 4, false},
       {U'b', 3, 0, true},   {U'r', 0, 7, false},  {U' ', 7, 0, false},
   };
@@ -91,7 +91,7 @@ TEST(TerminalScreenTest, TextGoneBeforeTheCallerReadItIsUnread) {
     const char* what;
     std::vector<std::string> before_key;  // sent, then the caller reads and types `key`
     char key;
-    std::string after_key;                // sent before the next key
+    std::string after_key;  // sent before the next key
     std::vector<std::string> unread;
   };
   const Case cases[] = {
