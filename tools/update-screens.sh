@@ -1,6 +1,7 @@
 #!/bin/sh
-# Rewrite the pinned screens (door/screens/*.screen) from the door as it is now, then show what
-# changed: review that diff before committing it. BUILD_DIR chooses the build (default build).
+# Rewrite the pinned screens (door/screens/*.screen) and the README's pictures (docs/*.svg)
+# from the door as it is now, then show what changed: review that diff before committing it.
+# BUILD_DIR chooses the build (default build).
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -21,5 +22,6 @@ if ! run=$(KWAZZLE_UPDATE_SCREENS=1 "$tests" --gtest_brief=1 2>&1); then
 fi
 # Compared once more: every screen must now match its file.
 "$tests" --gtest_brief=1 >/dev/null
-echo "Pinned screens rewritten; what changed:"
-git status --short door/screens
+tools/make-pictures.sh "$BUILD_DIR" docs >/dev/null
+echo "Pinned screens and pictures rewritten; what changed:"
+git status --short door/screens docs
