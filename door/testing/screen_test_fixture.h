@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -20,6 +21,11 @@ namespace kwazzle::door_test {
 class ScreenTest : public DoorTestOn<ScreenLine>, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
+    // The kit's own settings stay at their defaults: code page 437, its paging, its logs.
+    for (const char* setting : {"KWAZZLE_CHARSET", "KWAZZLE_IDLE_MINUTES", "KWAZZLE_CALLER_LOG",
+                                "KWAZZLE_LOCAL_COLOR", "KWAZZLE_PAGE_LINES"}) {
+      unsetenv(setting);
+    }
     DoorTestOn<ScreenLine>::SetUp();
     EnterFolder(board_.dir().path());
     board_.SetCaller(Caller{.color = Colour()});

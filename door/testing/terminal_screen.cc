@@ -172,15 +172,22 @@ void TerminalScreen::NoteUnread(int row) {
   unread_.push_back(ShadowRow(row));
 }
 
-// Cells written or erased: a cell whose unread text is replaced by something else lost it.
+// Cells written or erased: a cell whose unread text is replaced by something else lost it. A
+// character written again over itself keeps the round in which the caller could first see it.
 int TerminalScreenHooks::OnDamage(VTermRect rect, void* user) {
   auto* self = static_cast<TerminalScreen*>(user);
   for (int row = rect.start_row; row < rect.end_row; ++row) {
     for (int col = rect.start_col; col < rect.end_col; ++col) {
+      const TerminalScreen::Shadow& cell = self->ShadowAt(row, col);
+      if (cell.ch != self->Cell(row, col).ch && self->IsUnreadText(cell)) {
+        self->NoteUnread(row);
+        break;
+      }
+    }
+    for (int col = rect.start_col; col < rect.end_col; ++col) {
       const char32_t now = self->Cell(row, col).ch;
       TerminalScreen::Shadow& cell = self->ShadowAt(row, col);
-      if (cell.ch == now && IsBlank(now)) continue;
-      if (cell.ch != now && self->IsUnreadText(cell)) self->NoteUnread(row);
+      if (cell.ch == now) continue;
       cell.ch = now;
       cell.written = self->round_;
     }
