@@ -155,7 +155,7 @@ TEST_F(CommandMenuTest, HelpShowsTheHelpFile) {
   for (const char* typed : {"h", "H", "?"}) {
     SCOPED_TRACE(typed);
     line.ClearSent();
-    line.Type(std::string(typed) + "\rq\r");
+    line.Type(std::string(typed) + "\r\rq\r");  // the help waits for Enter at its end
     CommandMenu();
     EXPECT_NE(line.sent().find("How to play Kwazzle\r\n"), std::string::npos);
     EXPECT_NE(line.sent().find("Q quit\r\n"), std::string::npos);
