@@ -106,6 +106,21 @@ TEST(SocketLine, TelnetGarbageNeverReachesTheGame) {
   EXPECT_EQ(door.shown().substr(menu_end), "q\r\n\r\n" + CloseScreen(true));
 }
 
+TEST(SocketLine, ADamagedDoor32ReportsOnTheSocket) {
+  // The socket is named before the damage, so the caller learns why the door ends.
+  std::string door32 = Door32SysBytes("John Smith");
+  SocketBoard node(door32.substr(0, door32.find("60\r\n")));
+  node.board.Write("USERS.DAT", UsersBytes({Player("MARY JONES", 5)}));
+  SocketDoor door(node.board, node.Setup());
+  EXPECT_EQ(door.Finish(), 99);
+  const std::string message =
+      "Door information file " + node.node + "/DOOR32.SYS line 9 (minutes left) is missing.";
+  EXPECT_EQ(door.shown(), message + "\r\nFatal Error!  Returning to system...\r\n");
+  EXPECT_EQ(door.out(), "");
+  EXPECT_NE(node.board.Read("$door.err").find(message), std::string::npos);
+  EXPECT_EQ(node.board.Read("USERS.DAT"), UsersBytes({Player("MARY JONES", 5)}));
+}
+
 TEST(SocketLine, AHangUpMidAttemptSavesTheRecord) {
   SocketBoard node;
   SocketDoor door(node.board, node.Setup(/*tcp=*/true));
