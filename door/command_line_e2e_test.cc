@@ -2,8 +2,8 @@
 // without touching a file, options beside the board's arguments, and standard input or output
 // closed by the board.
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +50,10 @@ TEST(DoorCommandLineEndToEnd, HelpVersionAndWrongOptionsTouchNothing) {
       {{"--version"}, 0, "kwazzle (Kwazzle) 1.0.0\n", ""},
       {{"--bogus", "KWAZZLE.CNF", "."}, 2, "", "kwazzle: unknown option '--bogus'\n" + usage},
       {{"-x"}, 2, "", "kwazzle: unknown option '-x'\n" + usage},
-      {{"KWAZZLE.CNF", ".", "--minutes"}, 2, "", "kwazzle: option '--minutes' needs a value\n" + usage},
+      {{"KWAZZLE.CNF", ".", "--minutes"},
+       2,
+       "",
+       "kwazzle: option '--minutes' needs a value\n" + usage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -117,8 +120,8 @@ TEST(DoorCommandLineEndToEnd, ClosedStandardInputOrOutputIsACallerGoneAtOnce) {
     bool input;
     bool output;
   };
-  for (const Case& c : {Case{"input", true, false}, Case{"output", false, true},
-                        Case{"both", true, true}}) {
+  for (const Case& c :
+       {Case{"input", true, false}, Case{"output", false, true}, Case{"both", true, true}}) {
     SCOPED_TRACE(c.name);
     Board board;
     board.Write("USERS.DAT", UsersBytes({Player("MARY JONES", 5)}));

@@ -29,9 +29,26 @@ std::string FirstLines(const std::string& bytes, int count) {
 
 std::string DoorSys(const std::string& name, int minutes, const std::string& graphics = "GR",
                     int node = 2) {
-  return CrLf({"COM1:", "38400", "8", std::to_string(node), "38400", "Y", "Y", "Y", "Y", name,
-               "Calgary, AB", "403 555-1212", "403 555-1212", "SECRET", "110", "12", "01/01/90",
-               std::to_string(minutes * 60), std::to_string(minutes), graphics});
+  return CrLf({"COM1:",
+               "38400",
+               "8",
+               std::to_string(node),
+               "38400",
+               "Y",
+               "Y",
+               "Y",
+               "Y",
+               name,
+               "Calgary, AB",
+               "403 555-1212",
+               "403 555-1212",
+               "SECRET",
+               "110",
+               "12",
+               "01/01/90",
+               std::to_string(minutes * 60),
+               std::to_string(minutes),
+               graphics});
 }
 
 std::string DorinfoDef(const std::string& first, const std::string& last, int minutes) {
@@ -127,8 +144,8 @@ TEST(DropFilesEndToEnd, TheErrorLogShowsTheNodeNumber) {
     std::remove(node.board.File("KWAZZLE.CNF").c_str());  // a fatal error after the file is read
     const testing::ProcessResult run = node.Run("");
     EXPECT_EQ(run.exit_code, 99);
-    EXPECT_NE(node.board.Read("$door.err").find("  node " + std::to_string(c.node) +
-                                                "  caller JOHN SMITH  "),
+    EXPECT_NE(node.board.Read("$door.err")
+                  .find("  node " + std::to_string(c.node) + "  caller JOHN SMITH  "),
               std::string::npos)
         << node.board.Read("$door.err");
   }
@@ -147,20 +164,48 @@ TEST(DropFilesEndToEnd, TimeLeftAndItsSettings) {
     std::string shown;
   };
   const Case cases[] = {
-      {"minutes as written", "DOOR.SYS", DoorSys("JOHN SMITH", 254, "NG"), {}, {},
+      {"minutes as written",
+       "DOOR.SYS",
+       DoorSys("JOHN SMITH", 254, "NG"),
+       {},
+       {},
        "(254 minutes left)"},
-      {"more than a day is a day", "DOOR.SYS", DoorSys("JOHN SMITH", 99999, "NG"), {}, {},
+      {"more than a day is a day",
+       "DOOR.SYS",
+       DoorSys("JOHN SMITH", 99999, "NG"),
+       {},
+       {},
        "(1440 minutes left)"},
-      {"a board that writes seconds into PCBOARD.SYS", "PCBOARD.SYS", pcboard(15256),
-       {"--pcboard-time=seconds"}, {}, "(254 minutes left)"},
-      {"the same said by the setting", "PCBOARD.SYS", pcboard(543), {},
-       {{"KWAZZLE_PCBOARD_TIME", "seconds"}}, "(9 minutes left)"},
-      {"the board's macro on the command line", "PCBOARD.SYS", pcboard(15256), {"--minutes=254"},
-       {}, "(254 minutes left)"},
-      {"the option wins over the setting", "DOOR.SYS", DoorSys("JOHN SMITH", 30, "NG"),
-       {"--minutes", "12"}, {{"KWAZZLE_MINUTES", "7"}}, "(12 minutes left)"},
-      {"the setting alone", "DOOR.SYS", DoorSys("JOHN SMITH", 30, "NG"), {},
-       {{"KWAZZLE_MINUTES", "7"}}, "(7 minutes left)"},
+      {"a board that writes seconds into PCBOARD.SYS",
+       "PCBOARD.SYS",
+       pcboard(15256),
+       {"--pcboard-time=seconds"},
+       {},
+       "(254 minutes left)"},
+      {"the same said by the setting",
+       "PCBOARD.SYS",
+       pcboard(543),
+       {},
+       {{"KWAZZLE_PCBOARD_TIME", "seconds"}},
+       "(9 minutes left)"},
+      {"the board's macro on the command line",
+       "PCBOARD.SYS",
+       pcboard(15256),
+       {"--minutes=254"},
+       {},
+       "(254 minutes left)"},
+      {"the option wins over the setting",
+       "DOOR.SYS",
+       DoorSys("JOHN SMITH", 30, "NG"),
+       {"--minutes", "12"},
+       {{"KWAZZLE_MINUTES", "7"}},
+       "(12 minutes left)"},
+      {"the setting alone",
+       "DOOR.SYS",
+       DoorSys("JOHN SMITH", 30, "NG"),
+       {},
+       {{"KWAZZLE_MINUTES", "7"}},
+       "(7 minutes left)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -98,10 +98,15 @@ TEST(SocketLine, TelnetGarbageNeverReachesTheGame) {
   const std::size_t menu_end = door.shown().size();
   // At the menu's input line every key would be echoed: none may come from these.
   door.SendRaw("\xff\xfa\x18" + std::string(40000, 'A') + "\xff\xf0");  // far too long
-  door.SendRaw("\xff\xfa\x1f" "BB\xff\xff" "CC\xff\xf0");                 // IAC IAC inside
-  door.SendRaw("\xff\xfd\x22\xff\xfe\x01\xff\xf6\xff\xf4\xff\xf3");       // DO, DONT, AYT, IP, BRK
-  door.SendRaw("\xff\xfa");                                               // a cut sub-negotiation
-  door.SendRaw("\x05" "DD\xff\xf0q\r");
+  door.SendRaw(
+      "\xff\xfa\x1f"
+      "BB\xff\xff"
+      "CC\xff\xf0");                                                 // IAC IAC inside
+  door.SendRaw("\xff\xfd\x22\xff\xfe\x01\xff\xf6\xff\xf4\xff\xf3");  // DO, DONT, AYT, IP, BRK
+  door.SendRaw("\xff\xfa");                                          // a cut sub-negotiation
+  door.SendRaw(
+      "\x05"
+      "DD\xff\xf0q\r");
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(door.shown().substr(menu_end), "q\r\n\r\n" + CloseScreen(true));
 }

@@ -20,7 +20,9 @@ TEST(DoorCommandLine, RequestsAndPositionals) {
   };
   const Case cases[] = {
       {{"KWAZZLE.CNF", "/bbs/node1"}, Request::kRun, {"KWAZZLE.CNF", "/bbs/node1"}},
-      {{"KWAZZLE.CNF", "/bbs/node1", "LOCAL"}, Request::kRun, {"KWAZZLE.CNF", "/bbs/node1", "LOCAL"}},
+      {{"KWAZZLE.CNF", "/bbs/node1", "LOCAL"},
+       Request::kRun,
+       {"KWAZZLE.CNF", "/bbs/node1", "LOCAL"}},
       {{}, Request::kRun, {}},
       {{"--help"}, Request::kHelp, {}},
       {{"-h", "--bogus"}, Request::kHelp, {}},
@@ -38,9 +40,9 @@ TEST(DoorCommandLine, RequestsAndPositionals) {
 }
 
 TEST(DoorCommandLine, OptionsInBothForms) {
-  const DoorCommandLine line = ParseDoorCommandLine(
-      {"--socket=5", "KWAZZLE.CNF", "--minutes", "254", "/bbs/node1", "--pcboard-time=seconds",
-       "--exit-pause", "0", "--own-connection"});
+  const DoorCommandLine line =
+      ParseDoorCommandLine({"--socket=5", "KWAZZLE.CNF", "--minutes", "254", "/bbs/node1",
+                            "--pcboard-time=seconds", "--exit-pause", "0", "--own-connection"});
   EXPECT_EQ(line.request, Request::kRun);
   EXPECT_EQ(line.positional, (Args{"KWAZZLE.CNF", "/bbs/node1"}));
   EXPECT_EQ(line.socket, 5);
@@ -69,7 +71,8 @@ TEST(DoorCommandLine, RefusalsNameTheArgument) {
       {{"--socket=abc"}, "option '--socket' needs a descriptor number, not 'abc'"},
       {{"--socket=-1"}, "option '--socket' needs a descriptor number, not '-1'"},
       {{"--minutes="}, "option '--minutes' needs a number, not ''"},
-      {{"--exit-pause=70000"}, "option '--exit-pause' needs milliseconds from 0 to 60000, not '70000'"},
+      {{"--exit-pause=70000"},
+       "option '--exit-pause' needs milliseconds from 0 to 60000, not '70000'"},
       {{"--pcboard-time=hours"}, "option '--pcboard-time' is 'seconds' or 'minutes', not 'hours'"},
       {{"--own-connection=N"}, "option '--own-connection' takes no value"},
   };

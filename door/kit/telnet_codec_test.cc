@@ -42,16 +42,33 @@ TEST(TelnetCodec, KeysAndAnswers) {
   };
   const Case cases[] = {
       {"plain text, CR NUL and CR LF pass to the key layer", "ab\r\0c\r\n"s, "ab\r\0c\r\n"s, ""},
-      {"IAC IAC is the key 255", "a\xff\xff" "b", "a\xff" "b", ""},
-      {"commands are dropped", "a\xff\xf1\xff\xf6\xff\xf4\xff\xf3\xff\xf9\xff\xf8" "b", "ab", ""},
+      {"IAC IAC is the key 255",
+       "a\xff\xff"
+       "b",
+       "a\xff"
+       "b",
+       ""},
+      {"commands are dropped",
+       "a\xff\xf1\xff\xf6\xff\xf4\xff\xf3\xff\xf9\xff\xf8"
+       "b",
+       "ab", ""},
       {"the client agrees to the offers: nothing to answer", "\xff\xfd\x01\xff\xfd\x03x", "x", ""},
-      {"options the door does not speak are refused", "\xff\xfb\x18\xff\xfd\x1f",
-       "", "\xff\xfe\x18\xff\xfc\x1f"},
-      {"binary is accepted both ways", "\xff\xfb\x00\xff\xfd\x00"s, "", "\xff\xfd\x00\xff\xfb\x00"s},
+      {"options the door does not speak are refused", "\xff\xfb\x18\xff\xfd\x1f", "",
+       "\xff\xfe\x18\xff\xfc\x1f"},
+      {"binary is accepted both ways", "\xff\xfb\x00\xff\xfd\x00"s, "",
+       "\xff\xfd\x00\xff\xfb\x00"s},
       {"echo by the client is refused", "\xff\xfb\x01", "", "\xff\xfe\x01"},
       {"the client takes echo back once agreed", "\xff\xfd\x01\xff\xfe\x01", "", "\xff\xfc\x01"},
-      {"a sub-negotiation is dropped", "a\xff\xfa\x18\x00" "ANSI\xff\xf0" "b"s, "ab", ""},
-      {"IAC IAC inside a sub-negotiation stays inside", "\xff\xfa\x1f" "A\xff\xff" "B\xff\xf0" "c",
+      {"a sub-negotiation is dropped",
+       "a\xff\xfa\x18\x00"
+       "ANSI\xff\xf0"
+       "b"s,
+       "ab", ""},
+      {"IAC IAC inside a sub-negotiation stays inside",
+       "\xff\xfa\x1f"
+       "A\xff\xff"
+       "B\xff\xf0"
+       "c",
        "c", ""},
       {"a sub-negotiation too long to hold is dropped whole",
        "\xff\xfa\x18" + std::string(40000, 'x') + "\xff\xf0ok", "ok", ""},
@@ -93,7 +110,10 @@ TEST(TelnetCodec, AnyBytesDecodeAlikeHoweverTheyArrive) {
 
 TEST(TelnetCodec, EncodeDoublesEvery255AndNothingElse) {
   TelnetCodec codec;
-  EXPECT_EQ(codec.Encode("a\xff" "b\r\0\n\xff\xff"s), "a\xff\xff" "b\r\0\n\xff\xff\xff\xff"s);
+  EXPECT_EQ(codec.Encode("a\xff"
+                         "b\r\0\n\xff\xff"s),
+            "a\xff\xff"
+            "b\r\0\n\xff\xff\xff\xff"s);
   EXPECT_EQ(codec.Encode(""), "");
   const std::string all_but_255 = [] {
     std::string bytes;
