@@ -41,12 +41,6 @@ std::string NowStamp(const char* format = "%m-%d-%y %H:%M:%S") {
   return text;
 }
 
-std::string NodeText() {
-  if (Kit.NodeMark > 32 && Kit.NodeMark < 127)
-    return std::string(1, static_cast<char>(Kit.NodeMark));
-  return std::to_string(Kit.NodeMark);
-}
-
 std::string TrimmedRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -89,7 +83,8 @@ int MinutesUsed() {
 // told of the hang-up would carry on with a caller who is gone, so when even the overwrite in
 // place fails the sysop learns of it from the system log and the door ends as a fatal error.
 void WriteDoorInfoBack(const std::string& bytes) {
-  if (Kit.DoorInfoPath.empty()) return;
+  // Only PCBOARD.SYS is written back; the other formats are the board's to read, never ours.
+  if (Kit.DoorInfoPath.empty() || Kit.DoorInfoFormat != DropFormat::kPcboardSys) return;
   IoStatus written = WriteDoorInfoFile(Kit.DoorInfoPath, bytes);
   if (written.ok()) return;
   const std::string message = DoorRunTimeErrorText(written);
@@ -98,6 +93,8 @@ void WriteDoorInfoBack(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string NodeText() { return std::to_string(Kit.NodeNumber); }
 
 void ReportToSystemLog(std::string_view text) {
   if (Kit.SystemLog != nullptr) {
