@@ -47,15 +47,12 @@ case "$depends" in
   *) fail "Depends names no libc6: '$depends'" ;;
 esac
 
-# Run in a folder of their own: a program that does not know --version may leave files behind.
+# Run in a folder of their own, so nothing they might leave behind lands elsewhere.
 mkdir "$scratch/run" && cd "$scratch/run" || fail "no scratch folder to run in"
 for program in $programs; do
   shown=$("$root/usr/bin/$program" --version 2>&1 </dev/null)
   if [ "$shown" = "$program (Kwazzle) $version" ]; then
     echo "$program --version: $shown"
-  elif [ "$program" = kwazzle ]; then
-    # The door's own command line answers --version where it has that option.
-    echo "kwazzle --version not answered yet: '$shown'"
   else
     fail "$program --version printed '$shown'"
   fi

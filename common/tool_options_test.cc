@@ -1,4 +1,4 @@
-// The standard options of the sysop's tools: the rule in-process, and the real programs run
+// The standard options of the programs: the rule in-process, and the real programs run
 // as processes, each answering --help, -h, --version and refusing unknown options without
 // touching a file of the folder.
 #include "common/tool_options.h"
@@ -69,7 +69,7 @@ TEST(ToolOptionsTest, EveryToolAnswersTheStandardOptionsAndTouchesNothing) {
       {"--help", 0, true},   {"-h", 0, true},  {"--version", 0, true},
       {"--bulletin", 2, false}, {"-x", 2, false},
   };
-  for (const char* program : {"kzadd", "kzsysop", "kzblt"}) {
+  for (const char* program : {"kwazzle", "kzadd", "kzsysop", "kzblt"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(program) + " " + c.option);
       TempDir dir;
