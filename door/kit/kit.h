@@ -71,6 +71,11 @@ struct KitState {
   int ConferenceNumber = 0;       // the door information gives none: always the main board
   std::string LanguageExtension;  // none known: DisplayFile skips the language candidates
   bool InFatalError = false;      // KitFatalError is running (a fault inside it ends at once)
+
+  // Output is gathered here and sent in one write when the kit waits for a key, when the
+  // visit ends, or when it grows past a screenful (kit_output.cc).
+  std::string PendingOutput;
+  KitClock::time_point CarrierCheckedAt{};  // when the line was last seen to be there
 };
 
 inline constexpr const char* kKitVersion = "1.0";

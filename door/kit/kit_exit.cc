@@ -92,6 +92,7 @@ void KitExit() {
       WriteDoorInfoBack(BlankCallerPart(Kit.DoorInfoFile));
     }
   }
+  FlushToCaller();
   throw KitEnd{0};
 }
 
@@ -105,6 +106,7 @@ void KitFatalError(std::string_view message) {
   AppendToFile(Kit.ErrorLogPath, report);
   LogLine(message, true);
   DisplayLine("Fatal Error!  Returning to system...");
+  FlushToCaller();
   throw KitEnd{99};
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "door/kit/kit.h"
+#include "door/kit/kit_internal.h"
 #include "door/kit/stdio_line.h"
 
 namespace kwazzle {
@@ -36,6 +37,7 @@ int KitMain(int argc, char** argv, void (*run_door)(const std::vector<std::strin
   KitReset();
   Kit.line = &line;
   int code = EndCodeOf(run_door, args);
+  FlushToCaller();
   line.Drain();
   line.Stop();
   Kit.line = nullptr;
