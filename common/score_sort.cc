@@ -127,9 +127,11 @@ std::vector<std::uint32_t> ScoreSortOrder(std::span<const std::int16_t> scores) 
       // A single entry, or no higher score at all: file order.
       for (std::uint32_t j = 0; j < size; ++j) order[first + j] = group[j];
     } else {
+      std::uint32_t below = high.CountBelow(group[0]);
       for (std::uint32_t j = 0; j < size; ++j) {
-        const std::uint32_t next_count = j + 1 < size ? high.CountBelow(group[j + 1]) : placed;
-        high_after[j] = next_count - high.CountBelow(group[j]);
+        const std::uint32_t next_below = j + 1 < size ? high.CountBelow(group[j + 1]) : placed;
+        high_after[j] = next_below - below;
+        below = next_below;
       }
       free_places.Reset(size, true);
       std::uint64_t start = 0;  // rank, among the free places, of R's first entry
