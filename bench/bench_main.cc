@@ -1,7 +1,8 @@
 // The benchmark driver: builds the fixtures, runs every measure on the programs and on the
 // floor programs in turn, and prints a table of medians, ratios and peak memory.
 //
-//   kwazzle_bench --bin DIR --floor PATH --work DIR [--smoke] [--runs N] [--only TEXT]
+//   kwazzle_bench --bin DIR --floor PATH --launch PATH --work DIR [--smoke] [--runs N]
+//                 [--only TEXT]
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -52,10 +53,10 @@ struct Side {
 };
 
 void RunOnce(const Script& script, const std::string& fixture, const std::string& folder,
-             Side& side) {
+             const std::string& launch, Side& side) {
   fs::remove_all(folder);
   fs::copy(fixture, folder);
-  const RunResult result = RunScript(script, folder);
+  const RunResult result = RunScript(script, folder, launch);
   side.values.push_back(Median(result.samples));
   side.peak_kb = std::max(side.peak_kb, result.peak_kb);
   side.idle_cpu = std::max(side.idle_cpu, result.idle_cpu_seconds);
@@ -63,38 +64,42 @@ void RunOnce(const Script& script, const std::string& fixture, const std::string
 }
 
 int Usage() {
-  std::cerr << "usage: kwazzle_bench --bin DIR --floor PATH --work DIR [--smoke] [--runs N] "
-               "[--only TEXT]\n";
+  std::cerr << "usage: kwazzle_bench --bin DIR --floor PATH --launch PATH --work DIR [--smoke] "
+               "[--runs N] [--only TEXT]\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string bin, floor, work, only;
+  std::string bin, floor, launch, work, only;
   bool smoke = false;
   int runs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--bin" && has_value)
-      bin = argv[++i];
-    else if (arg == "--floor" && has_value)
-      floor = argv[++i];
-    else if (arg == "--work" && has_value)
-      work = argv[++i];
-    else if (arg == "--only" && has_value)
-      only = argv[++i];
-    else if (arg == "--runs" && has_value)
-      runs = std::atoi(argv[++i]);
-    else if (arg == "--smoke")
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    std::string* text = arg == "--bin"      ? &bin
+                        : arg == "--floor"  ? &floor
+                        : arg == "--launch" ? &launch
+                        : arg == "--work"   ? &work
+                        : arg == "--only"   ? &only
+                                            : nullptr;
+    if (text != nullptr && value != nullptr) {
+      *text = value;
+      ++i;
+    } else if (arg == "--runs" && value != nullptr) {
+      runs = std::atoi(value);
+      ++i;
+    } else if (arg == "--smoke") {
       smoke = true;
-    else
+    } else {
       return Usage();
+    }
   }
-  if (bin.empty() || floor.empty() || work.empty()) return Usage();
+  if (bin.empty() || floor.empty() || launch.empty() || work.empty()) return Usage();
   bin = fs::absolute(bin).string();
   floor = fs::absolute(floor).string();
+  launch = fs::absolute(launch).string();
   work = fs::absolute(work).string();
 
   Sizes sizes;
@@ -125,11 +130,11 @@ int main(int argc, char** argv) {
       Side program, base;
       for (int r = 0; r < count; ++r) {
         if (r % 2 == 0) {
-          RunOnce(measure.program, measure.fixture, folder, program);
-          RunOnce(measure.floor, measure.fixture, folder, base);
+          RunOnce(measure.program, measure.fixture, folder, launch, program);
+          RunOnce(measure.floor, measure.fixture, folder, launch, base);
         } else {
-          RunOnce(measure.floor, measure.fixture, folder, base);
-          RunOnce(measure.program, measure.fixture, folder, program);
+          RunOnce(measure.floor, measure.fixture, folder, launch, base);
+          RunOnce(measure.program, measure.fixture, folder, launch, program);
         }
       }
       std::cout << "| " << measure.name << " | " << measure.size << " | ";

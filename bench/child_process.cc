@@ -14,14 +14,17 @@
 
 namespace kwazzle::bench {
 
-Child::Child(const std::vector<std::string>& argv, const std::string& folder) {
+Child::Child(const std::string& launch, const std::vector<std::string>& argv,
+             const std::string& folder)
+    : peak_path_(folder + "/peak.txt") {
   int in[2];
   int out[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const std::string error_path = folder + "/stderr.txt";
-  std::vector<char*> args;
+  std::vector<char*> args = {const_cast<char*>(launch.c_str()),
+                             const_cast<char*>(peak_path_.c_str())};
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_ = ::fork();
@@ -114,24 +117,33 @@ ChildEnd Child::Finish() {
   CloseInput();
   while (ReadSome(-1)) output_.clear();
   int status = 0;
-  rusage usage{};
-  while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   finished_ = true;
-  end_.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  end_.peak_kb = usage.ru_maxrss;
+  // The launcher passes the program's exit code on; above 125 it or the program failed.
+  end_.exit_code = WIFEXITED(status) && WEXITSTATUS(status) <= 125 ? WEXITSTATUS(status) : -1;
+  std::ifstream peak(peak_path_);
+  peak >> end_.peak_kb;
   return end_;
 }
 
+pid_t Child::ProgramPid() const {
+  std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) +
+                         "/children");
+  pid_t program = -1;
+  children >> program;
+  return program;
+}
+
 std::uint64_t Child::CpuNanoseconds() const {
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/schedstat");
+  std::ifstream stat("/proc/" + std::to_string(ProgramPid()) + "/schedstat");
   std::uint64_t on_cpu = 0;
   stat >> on_cpu;
   return on_cpu;
 }
 
 std::uint64_t Child::WakeUps() const {
-  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::ifstream status("/proc/" + std::to_string(ProgramPid()) + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.starts_with("voluntary_ctxt_switches:")) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,10 @@ struct ChildEnd {
 
 class Child {
  public:
-  // Starts `argv` (argv[0] the program's path) in `folder`; standard error goes to
+  // Starts `argv` (argv[0] the program's path) in `folder` through the launcher `launch`
+  // (bench/launch_main.cc), so its peak memory is its own; standard error goes to
   // `folder`/stderr.txt. Throws when the program cannot be started.
-  Child(const std::vector<std::string>& argv, const std::string& folder);
+  Child(const std::string& launch, const std::vector<std::string>& argv, const std::string& folder);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -36,17 +38,20 @@ class Child {
   // Reads the rest of the output and waits for the end.
   ChildEnd Finish();
 
-  // CPU time used so far in nanoseconds and voluntary context switches (the wake-ups of a
-  // program that waits), from /proc.
+  // The program's CPU time used so far in nanoseconds and its voluntary context switches (the
+  // wake-ups of a program that waits), from /proc.
   std::uint64_t CpuNanoseconds() const;
   std::uint64_t WakeUps() const;
-  pid_t pid() const { return pid_; }
 
  private:
   // Reads what output is there, waiting up to `wait_ms`; false at the end of the output.
   bool ReadSome(int wait_ms);
 
-  pid_t pid_ = -1;
+  // The program's own process, the launcher's child.
+  pid_t ProgramPid() const;
+
+  pid_t pid_ = -1;  // the launcher
+  std::string peak_path_;
   int in_fd_ = -1;
   int out_fd_ = -1;
   bool out_ended_ = false;

@@ -58,11 +58,11 @@ std::string ManagerAnswers(std::size_t players) {
 
 }  // namespace
 
-RunResult RunScript(const Script& script, const std::string& folder) {
+RunResult RunScript(const Script& script, const std::string& folder, const std::string& launch) {
   RunResult result;
   const BenchClock::time_point started = BenchClock::now();
   BenchClock::time_point clock = started;
-  Child child(script.argv, folder);
+  Child child(launch, script.argv, folder);
   auto failed = [&](const std::string& why) {
     std::ifstream errors(folder + "/stderr.txt");
     std::stringstream text;

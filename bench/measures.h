@@ -43,8 +43,9 @@ struct RunResult {
   std::uint64_t idle_wakeups = 0;
 };
 
-// Runs `script` in `folder`; throws with the program's standard error when it fails.
-RunResult RunScript(const Script& script, const std::string& folder);
+// Runs `script` in `folder` through the launcher `launch`; throws with the program's standard
+// error when it fails.
+RunResult RunScript(const Script& script, const std::string& folder, const std::string& launch);
 
 struct Sizes {
   std::vector<std::size_t> players;  // boards for the start, the scoreboard and the tools

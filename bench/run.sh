@@ -29,10 +29,17 @@ shift  # --end
 
 if [ -z "$build" ]; then
   build=$root/build-bench
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" >/dev/null
+  log=$(mktemp)
+  if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+         cmake --build "$build" -j "$(nproc)"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
 fi
-for program in "$build/bin/kwazzle" "$build/bench/kwazzle_bench" "$build/bench/kwazzle_floor"; do
+for program in "$build/bin/kwazzle" "$build/bench/kwazzle_bench" "$build/bench/kwazzle_floor" \
+  "$build/bench/kwazzle_launch"; do
   [ -x "$program" ] || { echo "run.sh: $program is not built" >&2; exit 1; }
 done
 
@@ -41,7 +48,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 
 echo "Kwazzle benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(uname -sr)" >&2
 "$build/bench/kwazzle_bench" --bin "$build/bin" --floor "$build/bench/kwazzle_floor" \
-  --work "$work" "$@"
+  --launch "$build/bench/kwazzle_launch" --work "$work" "$@"
 
 if [ -n "$pieces" ]; then
   for program in "$build"/bench/*_benchmark; do
