@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,20 +109,28 @@ void WriteCaller(Visit& visit) {
 
 void Scoreboard(Visit& visit) {
   WriteCaller(visit);
-  const std::string bytes = ReadInBlocks("USERS.DAT");
-  const std::size_t count = bytes.size() / kUserSize;
-  std::vector<std::pair<std::int16_t, std::uint32_t>> ranking(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto* score = reinterpret_cast<const unsigned char*>(bytes.data() + i * kUserSize + 34);
-    ranking[i] = {static_cast<std::int16_t>(score[0] | score[1] << 8),
-                  static_cast<std::uint32_t>(i)};
-  }
+  std::vector<std::pair<std::int16_t, std::uint32_t>> ranking;
+  struct stat info {};
+  if (::fstat(visit.users, &info) == 0)
+    ranking.reserve(static_cast<std::size_t>(info.st_size) / kUserSize);
+  ForEachRecordBlock(visit.users, kUserSize, [&](const char* records, std::size_t count) {
+    for (std::size_t r = 0; r < count; ++r) {
+      const auto* score = reinterpret_cast<const unsigned char*>(records + r * kUserSize + 34);
+      ranking.emplace_back(static_cast<std::int16_t>(score[0] | score[1] << 8),
+                           static_cast<std::uint32_t>(ranking.size()));
+    }
+  });
   std::stable_sort(ranking.begin(), ranking.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   std::string screen = TitleBox("Kwazzle Scoreboard") + " NAME                      SCORE\r\n\r\n";
-  for (std::size_t k = 0; k < std::min<std::size_t>(15, count); ++k) {
-    screen += " " + bytes.substr(ranking[k].second * kUserSize, 25) + " " +
-              std::to_string(ranking[k].first) + "\r\n";
+  for (std::size_t k = 0; k < std::min<std::size_t>(15, ranking.size()); ++k) {
+    char name[25];
+    if (::pread(visit.users, name, sizeof name,
+                static_cast<off_t>(ranking[k].second) * static_cast<off_t>(kUserSize)) != 25) {
+      FloorFail("read USERS.DAT");
+    }
+    screen +=
+        " " + std::string(name, sizeof name) + " " + std::to_string(ranking[k].first) + "\r\n";
   }
   screen += "More? (Y/N/NS)  ";
   WriteAll(1, screen);
@@ -145,19 +154,21 @@ std::string ChartLine(const char* record, std::size_t number) {
 }
 
 void StatusChart(Visit& visit) {
-  const std::string bytes = ReadInBlocks("WORDS.DAT");
-  const std::size_t count = bytes.size() / kPhraseSize;
   std::string screen = TitleBox("Kwazzle Status chart");
-  std::size_t n = 0;
-  for (; n < std::min<std::size_t>(17, count); ++n) {
-    screen += ChartLine(bytes.data() + n * kPhraseSize, n + 1);
-  }
-  if (n < count) {
-    WriteAll(1, screen + "More? (Y/N/NS)  ");
-    visit.keys.Line();
-    screen.clear();
-    for (; n < count; ++n) screen += ChartLine(bytes.data() + n * kPhraseSize, n + 1);
-  }
+  std::size_t number = 0;
+  ForEachRecordBlock(visit.words, kPhraseSize, [&](const char* records, std::size_t count) {
+    for (std::size_t r = 0; r < count; ++r) {
+      screen += ChartLine(records + r * kPhraseSize, ++number);
+      if (number == 17) {
+        WriteAll(1, screen + "More? (Y/N/NS)  ");
+        visit.keys.Line();
+        screen.clear();
+      } else if (screen.size() >= 65536) {
+        WriteAll(1, screen);
+        screen.clear();
+      }
+    }
+  });
   WriteAll(1, screen + "\r\nPress (Enter) to continue: ");
   visit.keys.Line();
 }

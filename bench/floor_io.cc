@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace kwazzle::bench {
 
@@ -51,6 +52,40 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
   WriteAll(fd, bytes);
   if (::fsync(fd) != 0 || ::close(fd) != 0) FloorFail("sync " + temporary);
   if (::rename(temporary.c_str(), path.c_str()) != 0) FloorFail("rename " + temporary);
+}
+
+void ForEachRecordBlock(int fd, std::size_t record_size,
+                        const std::function<void(const char*, std::size_t)>& take) {
+  const std::size_t block_records = (1 << 20) / record_size;
+  const std::unique_ptr<char[]> block(new char[block_records * record_size]);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, block.get(), block_records * record_size, at);
+    if (n < 0) FloorFail("read");
+    const std::size_t records = static_cast<std::size_t>(n) / record_size;
+    if (records == 0) return;
+    take(block.get(), records);
+    at += static_cast<off_t>(records * record_size);
+  }
+}
+
+StreamedFile::StreamedFile(const std::string& path)
+    : path_(path),
+      fd_(::open((path + ".new").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+  if (fd_ < 0) FloorFail("create " + path + ".new");
+}
+
+void StreamedFile::Write(std::string_view bytes) {
+  pending_ += bytes;
+  if (pending_.size() >= (1 << 20)) {
+    WriteAll(fd_, pending_);
+    pending_.clear();
+  }
+}
+
+void StreamedFile::Finish() {
+  WriteAll(fd_, pending_);
+  if (::fsync(fd_) != 0 || ::close(fd_) != 0) FloorFail("sync " + path_);
+  if (::rename((path_ + ".new").c_str(), path_.c_str()) != 0) FloorFail("rename " + path_);
 }
 
 int KeyInput::Key() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,23 @@ void WriteAll(int fd, std::string_view bytes);
 std::string ReadInBlocks(const std::string& path);
 // The file written beside `path`, synced and renamed over it.
 void ReplaceFile(const std::string& path, std::string_view bytes);
+
+// Calls `take(records, count)` for the whole records of `fd` in blocks of about 1 MiB.
+void ForEachRecordBlock(int fd, std::size_t record_size,
+                        const std::function<void(const char*, std::size_t)>& take);
+
+// A file written in 1 MiB pieces beside `path`, synced and renamed over it by Finish.
+class StreamedFile {
+ public:
+  explicit StreamedFile(const std::string& path);
+  void Write(std::string_view bytes);
+  void Finish();
+
+ private:
+  std::string path_;
+  int fd_;
+  std::string pending_;
+};
 
 // Standard input, read in blocks as keys arrive.
 class KeyInput {

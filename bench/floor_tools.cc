@@ -54,24 +54,23 @@ int FloorBulletin(const std::vector<std::string>& args) {
   std::stable_sort(ranking.begin(), ranking.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   const std::string bars(20, '\xC4');
-  std::string plain = "\r\n  \xDA" + bars +
-                      "\xBF       \r\n  \xB3 Kwazzle Scoreboard \xB3       \r\n  \xC0" + bars +
-                      "\xD9       \r\n\r\n";
-  std::string color =
-      "\r\n\x1b[1;36m  \xDA" + bars +
-      "\xBF\r\n\x1b[1;36m  \xB3 \x1b[35mKwazzle Scoreboard \x1b[36m\xB3\r\n\x1b[1;36m  \xC0" +
-      bars + "\xD9\r\n\r\n";
-  plain.reserve(count * 40);
-  color.reserve(count * 50);
+  StreamedFile plain(args[0]);
+  StreamedFile color(args[0] + "G");
+  plain.Write("\r\n  \xDA" + bars +
+              "\xBF       \r\n  \xB3 Kwazzle Scoreboard \xB3       \r\n  \xC0" + bars +
+              "\xD9       \r\n\r\n");
+  color.Write("\r\n\x1b[1;36m  \xDA" + bars +
+              "\xBF\r\n\x1b[1;36m  \xB3 \x1b[35mKwazzle Scoreboard " +
+              "\x1b[36m\xB3\r\n\x1b[1;36m  \xC0" + bars + "\xD9\r\n\r\n");
   for (const auto& [score, index] : ranking) {
-    const std::string name = bytes.substr(index * kUserSize, 25);
+    const std::string_view name(bytes.data() + index * kUserSize, 25);
     const std::string points = RightAligned(std::to_string(score), 5);
-    plain += "  " + name + "  " + points + "\r\n";
-    color += "\x1b[32m  " + name + "\x1b[33m  " + points + "\r\n";
+    plain.Write("  " + std::string(name) + "  " + points + "\r\n");
+    color.Write("\x1b[32m  " + std::string(name) + "\x1b[33m  " + points + "\r\n");
   }
-  color += "\x1b[0m";
-  ReplaceFile(args[0], plain);
-  ReplaceFile(args[0] + "G", color);
+  color.Write("\x1b[0m");
+  plain.Finish();
+  color.Finish();
   return 0;
 }
 
