@@ -25,17 +25,29 @@ namespace kwazzle {
 std::vector<std::uint32_t> ScoreSortOrder(std::span<const std::int16_t> scores);
 
 // Puts `entries` in the order of the exchange sequence on their `score_of` values. Each entry
-// is moved once.
+// is moved about once, in place (the permutation is followed cycle by cycle).
 template <typename Entry, typename ScoreOf>
 void ScoreSortBy(std::vector<Entry>& entries, ScoreOf score_of) {
   std::vector<std::int16_t> scores;
   scores.reserve(entries.size());
   for (const Entry& entry : entries) scores.push_back(score_of(entry));
-  const std::vector<std::uint32_t> order = ScoreSortOrder(scores);
-  std::vector<Entry> sorted;
-  sorted.reserve(entries.size());
-  for (std::uint32_t index : order) sorted.push_back(std::move(entries[index]));
-  entries = std::move(sorted);
+  std::vector<std::uint32_t> order = ScoreSortOrder(scores);
+  // Place k takes the entry at order[k]; a place done is marked by order[k] == k.
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    if (order[k] == k) continue;
+    Entry held = std::move(entries[k]);
+    std::uint32_t place = k;
+    for (;;) {
+      const std::uint32_t from = order[place];
+      order[place] = place;
+      if (from == k) {
+        entries[place] = std::move(held);
+        break;
+      }
+      entries[place] = std::move(entries[from]);
+      place = from;
+    }
+  }
 }
 
 inline void ScoreSort(std::vector<UserRecord>& players) {

@@ -39,8 +39,14 @@ std::vector<std::uint32_t> LiteralExchangeOrder(const std::vector<std::int16_t>&
   return order;
 }
 
+// The order itself, and entries put in it by ScoreSortBy.
 void ExpectSameAsLiteral(const std::vector<std::int16_t>& scores) {
-  ASSERT_EQ(ScoreSortOrder(scores), LiteralExchangeOrder(scores));
+  const std::vector<std::uint32_t> literal = LiteralExchangeOrder(scores);
+  ASSERT_EQ(ScoreSortOrder(scores), literal);
+  std::vector<std::pair<std::int16_t, std::uint32_t>> entries;
+  for (std::uint32_t i = 0; i < scores.size(); ++i) entries.emplace_back(scores[i], i);
+  ScoreSortBy(entries, [](const auto& e) { return e.first; });
+  for (std::size_t k = 0; k < entries.size(); ++k) ASSERT_EQ(entries[k].second, literal[k]) << k;
 }
 
 TEST(ScoreSortTest, TiesFollowTheExchangeSequence) {
