@@ -106,6 +106,11 @@ struct KitState {
   bool Prepared = false;
   std::string StartFault;
   bool StartFaultIsUsage = false;  // the usage goes to the sysop's screen first
+
+  // Output is gathered here and sent in one write when the kit waits for a key, when the
+  // visit ends, or when it grows past a screenful (kit_output.cc).
+  std::string PendingOutput;
+  KitClock::time_point CarrierCheckedAt{};  // when the line was last seen to be there
 };
 
 inline constexpr const char* kKitVersion = "1.0";

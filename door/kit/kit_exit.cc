@@ -144,6 +144,7 @@ void KitExit() {
       WriteDoorInfoBack(BlankCallerPart(Kit.DoorInfoFile));
     }
   }
+  FlushToCaller();
   throw KitEnd{0};
 }
 
@@ -161,6 +162,7 @@ void KitFatalError(std::string_view message) {
   DisplayLine(ColorCode(Color::kWhite) + expanded);
   AppendCallerLogWhole(expanded);
   DisplayLine("Fatal Error!  Returning to system...");
+  FlushToCaller();
   throw KitEnd{99};
 }
 

@@ -8,9 +8,17 @@
 namespace kwazzle {
 
 // Sends bytes to the caller's line, as UTF-8 when Kit.Utf8Output is set. No line: dropped.
+// The bytes wait in Kit.PendingOutput until FlushToCaller (or a full buffer) sends them.
 void SendToCaller(std::string_view bytes);
 
-// Sets Kit.ExitRequested when the carrier is gone or the time limit is used up.
+// Hands everything still pending to the line in one write. Called before every wait for a
+// key and at every end of the visit, so a prompt is on the caller's screen while the door
+// waits and nothing is left behind.
+void FlushToCaller();
+
+// Sets Kit.ExitRequested when the time limit is used up or the carrier is gone. The carrier
+// is asked at most every kCarrierCheckInterval of the line's clock (a key read counts as
+// asking), so a line end costs no system call; pending output goes out before it is asked.
 void CheckCallerStillOn();
 
 // The kit's texts for why a visit ends, and the warning before the inactivity limit.

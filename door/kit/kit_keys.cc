@@ -108,7 +108,9 @@ std::uint8_t ReadKey(std::optional<KitClock::time_point> wait_end) {
       if (now >= *wait_end && looked) return kKeyNone;
       deadline = std::min(deadline, *wait_end);
     }
+    FlushToCaller();  // the prompt is on the screen before the door waits
     LineRead read = NextByte(deadline);
+    if (read.event != LineEvent::kHangup) Kit.CarrierCheckedAt = Kit.line->Now();
     looked = read.event == LineEvent::kTimeout;
     if (read.event == LineEvent::kHangup) {
       Kit.ExitRequested = true;

@@ -99,6 +99,7 @@ int KitMain(int argc, char** argv, void (*run_door)(const std::vector<std::strin
   }
   Kit.line = line;
   int code = EndCodeOf(run_door, args);
+  FlushToCaller();
   line->Drain();
   if (socket_line) socket_line->Stop();
   if (stdio_line) stdio_line->Stop();

@@ -34,18 +34,18 @@ const TerminalScreen& ScreenLine::screen(int rows) const {
 }
 
 void ScreenLine::Send(std::string_view bytes) {
-  const std::size_t before = sent().size();
+  const std::size_t before = arrived().size();
   MemoryLine::Send(bytes);
   // Only what the line took reaches the caller's screen (nothing once the line is gone).
-  const std::string_view taken = std::string_view(sent()).substr(before);
+  const std::string_view taken = std::string_view(arrived()).substr(before);
   for (const auto& screen : screens_) screen->Feed(taken);
 }
 
 LineRead ScreenLine::ReadByte(KitClock::time_point deadline) {
-  if (!wanted_.empty() && sent().find(wanted_.front().text, search_from_) != std::string::npos) {
+  if (!wanted_.empty() && arrived().find(wanted_.front().text, search_from_) != std::string::npos) {
     PictureNow(wanted_.front().name);
     wanted_.pop_front();
-    search_from_ = sent().size();
+    search_from_ = arrived().size();
   }
   for (const auto& screen : screens_) screen->CallerReads();
   const LineRead read = MemoryLine::ReadByte(deadline);

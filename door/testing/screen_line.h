@@ -1,6 +1,6 @@
 // A MemoryLine that shows everything the door sends on caller screens (80x25 and 80x24) and
 // takes pictures of them when the door waits for a key, so a test can see what the caller
-// saw at that moment. (Its pictures follow sent(): never ClearSent() on a ScreenLine.)
+// saw at that moment. (Its pictures follow arrived(): never ClearSent() on a ScreenLine.)
 #pragma once
 
 #include <deque>
