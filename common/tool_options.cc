@@ -18,6 +18,14 @@ std::string VersionLine(std::string_view program) {
   return std::string(program) + " (Kwazzle) " + std::string(kKwazzleVersion);
 }
 
+std::string ShownArgument(std::string_view argument) {
+  std::string shown(argument);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return shown;
+}
+
 std::optional<int> AnswerStandardOptions(std::string_view program, std::string_view usage,
                                          const std::vector<std::string>& args, std::ostream& out,
                                          std::ostream& err) {
@@ -32,7 +40,8 @@ std::optional<int> AnswerStandardOptions(std::string_view program, std::string_v
     return kExitOk;
   }
   if (LooksLikeOption(first)) {
-    err << program << ": unknown option '" << first << "'\n" << usage << std::flush;
+    err << program << ": unknown option '" << ShownArgument(first) << "'\n"
+        << usage << std::flush;
     return kExitUnknownOption;
   }
   return std::nullopt;

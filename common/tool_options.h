@@ -14,6 +14,9 @@ namespace kwazzle {
 // The one line --version prints: "<program> (Kwazzle) <version>".
 std::string VersionLine(std::string_view program);
 
+// An argument as a one-line refusal may show it: control bytes (a line end among them) as '?'.
+std::string ShownArgument(std::string_view argument);
+
 // Looks at the first of `args` (the arguments after the program name):
 // - "--help" or "-h": `usage` to `out`, exit code 0;
 // - "--version": the version line to `out`, exit code 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/number_text.h"
+#include "common/tool_options.h"
 #include "common/version.h"
 
 namespace kwazzle {
@@ -27,7 +28,8 @@ bool NumberIn(const std::string& text, std::int64_t low, std::int64_t high, int&
 DoorCommandLine Refused(std::string error) {
   DoorCommandLine refused;
   refused.request = DoorCommandLine::Request::kRefused;
-  refused.error = std::move(error);
+  // One line, whatever bytes the arguments it names held.
+  refused.error = ShownArgument(error);
   return refused;
 }
 

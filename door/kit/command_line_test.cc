@@ -75,6 +75,8 @@ TEST(DoorCommandLine, RefusalsNameTheArgument) {
        "option '--exit-pause' needs milliseconds from 0 to 60000, not '70000'"},
       {{"--pcboard-time=hours"}, "option '--pcboard-time' is 'seconds' or 'minutes', not 'hours'"},
       {{"--own-connection=N"}, "option '--own-connection' takes no value"},
+      // The refusal stays one line whatever the argument holds.
+      {{std::string("--\xff\x01\nso")}, "unknown option '--\xff??so'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
