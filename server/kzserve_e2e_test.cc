@@ -509,6 +509,9 @@ TEST(KzserveBadInput, NeverACrashAStuckNodeOrADamagedAccountFile) {
       }
       if (reads) {
         EXPECT_EQ(client.Text().find('\x01'), std::string::npos);
+      } else {
+        // The server ends the call by itself while the client is still there.
+        EXPECT_TRUE(server.WaitForLogCount("node 1: call ended", calls + 1, seconds(30)));
       }
     }
     EXPECT_TRUE(server.WaitForLogCount("node 1: call ended", ++calls)) << server.Log();
