@@ -36,12 +36,6 @@ std::string NowStamp() {
   return text;
 }
 
-std::string NodeText() {
-  if (Kit.NodeMark > 32 && Kit.NodeMark < 127)
-    return std::string(1, static_cast<char>(Kit.NodeMark));
-  return std::to_string(Kit.NodeMark);
-}
-
 std::string TrimmedRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -56,13 +50,16 @@ int MinutesUsed() {
 
 // The door information back where it was read; replaced in one step so the board never finds
 // it half written.
+// Only PCBOARD.SYS is written back; the other formats are the board's to read, never ours.
 void WriteDoorInfoBack(const std::string& bytes) {
-  if (Kit.DoorInfoPath.empty()) return;
+  if (Kit.DoorInfoPath.empty() || Kit.DoorInfoFormat != DropFormat::kPcboardSys) return;
   IoStatus written = ReplaceFileWith(Kit.DoorInfoPath, bytes);
   if (!written.ok()) AppendCallerLog("Door information not written back: " + written.detail);
 }
 
 }  // namespace
+
+std::string NodeText() { return std::to_string(Kit.NodeNumber); }
 
 void AppendCallerLog(std::string_view text) {
   std::string line = "      " + std::string(text);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kwazzle {
 
@@ -19,6 +20,15 @@ std::string FindFileAnyCase(const std::string& dir, const std::string& name);
 // The kit's text macros expanded (@USER@, @FIRST@, @TIMELEFT@, @DATE@, @TIME@); other text,
 // unknown macros included, stays as it is.
 std::string ExpandTextMacros(std::string_view text);
+
+// The node as the error log and the caller log show it: the node number from the door
+// information ("0" in local test mode).
+std::string NodeText();
+
+// The program's preparation before any line is started: the command line, the settings and the
+// door information read into Kit (which names the caller's socket, if any). Nothing is shown;
+// a fault is kept for KitStartup to report. KitStartup calls it itself when nobody has.
+void KitPrepare(const std::vector<std::string>& args);
 
 // Appends one line to the caller log: six blanks and the text, cut or filled to 62 characters
 // in all, then CR LF. A log that cannot be written is left alone: the caller must not see it.

@@ -155,7 +155,8 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
       {"missing",
        {"KWAZZLE.CNF", sys},
        "",
-       "Door information file " + sys + "/PCBOARD.SYS is missing."},
+       "Door information folder " + sys +
+           " holds none of PCBOARD.SYS, DOOR32.SYS, DOOR.SYS or DORINFOn.DEF."},
       {"short",
        {"KWAZZLE.CNF", sys},
        DoorInfoBytes("AL", true).substr(0, 100),

@@ -98,7 +98,7 @@ TEST_F(StdioLineTest, FatalErrorExits99) {
 TEST_F(StdioLineTest, UsageWithoutArguments) {
   testing::ProcessResult result = RunProbe("", {});
   EXPECT_EQ(result.exit_code, 99);
-  EXPECT_NE(result.err.find("Usage: kwazzle CONFIGFILE SYSDIR [LOCAL]"), std::string::npos);
+  EXPECT_NE(result.err.find("Usage: kwazzle [OPTION]... CONFIGFILE SYSDIR [LOCAL]\n"), std::string::npos);
   EXPECT_NE(result.out.find("Fatal Error!  Returning to system..."), std::string::npos);
 }
 
