@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +29,9 @@ TelnetClient::TelnetClient(int port, ClientTerminal terminal) : terminal_(std::m
     ::close(fd_);
     throw std::runtime_error("connect failed");
   }
+  // As terminal programs do: each answer leaves at once, not held for the last one's ACK.
+  int one = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   if (terminal_.telnet) {
     static const telnet_telopt_t kWithType[] = {
         {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
