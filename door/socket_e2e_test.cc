@@ -98,12 +98,32 @@ TEST(SocketLine, TelnetGarbageNeverReachesTheGame) {
   const std::size_t menu_end = door.shown().size();
   // At the menu's input line every key would be echoed: none may come from these.
   door.SendRaw("\xff\xfa\x18" + std::string(40000, 'A') + "\xff\xf0");  // far too long
-  door.SendRaw("\xff\xfa\x1f" "BB\xff\xff" "CC\xff\xf0");                 // IAC IAC inside
-  door.SendRaw("\xff\xfd\x22\xff\xfe\x01\xff\xf6\xff\xf4\xff\xf3");       // DO, DONT, AYT, IP, BRK
-  door.SendRaw("\xff\xfa");                                               // a cut sub-negotiation
-  door.SendRaw("\x05" "DD\xff\xf0q\r");
+  door.SendRaw(
+      "\xff\xfa\x1f"
+      "BB\xff\xff"
+      "CC\xff\xf0");                                                 // IAC IAC inside
+  door.SendRaw("\xff\xfd\x22\xff\xfe\x01\xff\xf6\xff\xf4\xff\xf3");  // DO, DONT, AYT, IP, BRK
+  door.SendRaw("\xff\xfa");                                          // a cut sub-negotiation
+  door.SendRaw(
+      "\x05"
+      "DD\xff\xf0q\r");
   EXPECT_EQ(door.Finish(), 0);
   EXPECT_EQ(door.shown().substr(menu_end), "q\r\n\r\n" + CloseScreen(true));
+}
+
+TEST(SocketLine, ADamagedDoor32ReportsOnTheSocket) {
+  // The socket is named before the damage, so the caller learns why the door ends.
+  std::string door32 = Door32SysBytes("John Smith");
+  SocketBoard node(door32.substr(0, door32.find("60\r\n")));
+  node.board.Write("USERS.DAT", UsersBytes({Player("MARY JONES", 5)}));
+  SocketDoor door(node.board, node.Setup());
+  EXPECT_EQ(door.Finish(), 99);
+  const std::string message =
+      "Door information file " + node.node + "/DOOR32.SYS line 9 (minutes left) is missing.";
+  EXPECT_EQ(door.shown(), message + "\r\nFatal Error!  Returning to system...\r\n");
+  EXPECT_EQ(door.out(), "");
+  EXPECT_NE(node.board.Read("$door.err").find(message), std::string::npos);
+  EXPECT_EQ(node.board.Read("USERS.DAT"), UsersBytes({Player("MARY JONES", 5)}));
 }
 
 TEST(SocketLine, AHangUpMidAttemptSavesTheRecord) {

@@ -20,8 +20,8 @@ struct DoorCommandLine {
   std::vector<std::string> positional;  // CONFIGFILE SYSDIR [LOCAL], options taken out
 
   // The options; each overrides its environment setting.
-  std::optional<int> socket;         // --socket=N: the caller's socket is descriptor N
-  std::optional<int> minutes;        // --minutes=N: minutes left, whatever the door information says
+  std::optional<int> socket;   // --socket=N: the caller's socket is descriptor N
+  std::optional<int> minutes;  // --minutes=N: minutes left, whatever the door information says
   std::optional<bool> pcboard_seconds;  // --pcboard-time=seconds|minutes
   std::optional<int> exit_pause_ms;     // --exit-pause=MS
   std::optional<bool> own_connection;   // --own-connection

@@ -23,8 +23,7 @@ bool ParseDoorSys(std::string_view bytes, DropFields& out, std::string& fault) {
   const std::vector<std::string> lines = DropLines(bytes);
   std::string port;
   if (!DropLine(lines, 1, "port", port, fault)) return false;
-  out.CommType = SameLetters(port, "COM0:") || SameLetters(port, "COM0") ? kCommLocal
-                                                                         : kCommSerial;
+  out.CommType = SameLetters(port, "COM0:") || SameLetters(port, "COM0") ? kCommLocal : kCommSerial;
   std::int32_t node = 0;
   if (!DropNumber(lines, 4, "node", node, fault)) return false;
   out.NodeNumber = node;

@@ -7,8 +7,7 @@
 
 namespace kwazzle {
 
-bool ParseDorinfoDef(std::string_view bytes, int node_number, DropFields& out,
-                     std::string& fault) {
+bool ParseDorinfoDef(std::string_view bytes, int node_number, DropFields& out, std::string& fault) {
   const std::vector<std::string> lines = DropLines(bytes);
   out.CommType = kCommLocal;
   out.NodeNumber = node_number;

@@ -17,8 +17,7 @@ namespace kwazzle {
 
 // Fills `out` from the file's bytes, with `node_number` as the node; on a fault returns false
 // with `fault` in words ("line 12 (minutes left) is not a number").
-bool ParseDorinfoDef(std::string_view bytes, int node_number, DropFields& out,
-                     std::string& fault);
+bool ParseDorinfoDef(std::string_view bytes, int node_number, DropFields& out, std::string& fault);
 
 // The node a DORINFOn.DEF name gives (any case): n a digit 1 to 9, or a letter, A for 10 up
 // to Z for 35. Nothing for any other name.

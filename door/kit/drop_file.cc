@@ -105,15 +105,9 @@ bool ParseDropFile(const DropFile& file, std::string_view bytes, bool pcboard_se
                    DropFields& out, std::string& fault) {
   bool parsed = false;
   switch (file.format) {
-    case DropFormat::kPcboardSys:
-      parsed = ParseDoorInfo(bytes, pcboard_seconds, out, fault);
-      break;
-    case DropFormat::kDoor32Sys:
-      parsed = ParseDoor32Sys(bytes, out, fault);
-      break;
-    case DropFormat::kDoorSys:
-      parsed = ParseDoorSys(bytes, out, fault);
-      break;
+    case DropFormat::kPcboardSys: parsed = ParseDoorInfo(bytes, pcboard_seconds, out, fault); break;
+    case DropFormat::kDoor32Sys: parsed = ParseDoor32Sys(bytes, out, fault); break;
+    case DropFormat::kDoorSys: parsed = ParseDoorSys(bytes, out, fault); break;
     case DropFormat::kDorinfoDef:
       parsed = ParseDorinfoDef(bytes, file.dorinfo_node, out, fault);
       break;

@@ -10,9 +10,11 @@ namespace {
 using testing::PathExists;
 using testing::WriteBytes;
 
-constexpr const char* kSettings[] = {"KWAZZLE_CHARSET", "KWAZZLE_IDLE_MINUTES",
-                                     "KWAZZLE_CALLER_LOG", "KWAZZLE_LOCAL_COLOR",
-                                     "KWAZZLE_PAGE_LINES"};
+constexpr const char* kSettings[] = {
+    "KWAZZLE_CHARSET",      "KWAZZLE_IDLE_MINUTES", "KWAZZLE_CALLER_LOG",
+    "KWAZZLE_LOCAL_COLOR",  "KWAZZLE_PAGE_LINES",   "KWAZZLE_MINUTES",
+    "KWAZZLE_PCBOARD_TIME", "KWAZZLE_SOCKET",       "KWAZZLE_EXIT_PAUSE_MS",
+    "KWAZZLE_OWN_CONNECTION"};
 
 std::string LogLineBytes(const std::string& text) {
   std::string line = "      " + text;
@@ -134,6 +136,55 @@ TEST_F(StartupTest, SettingsFromTheEnvironment) {
   }
 }
 
+TEST_F(StartupTest, LineAndTimeSettings) {
+  StartWith(DoorInfoBytes("AL", false, 45));
+  EXPECT_EQ(Kit.MinutesAtStart, 45);
+  EXPECT_EQ(Kit.SocketHandle, -1);
+  EXPECT_EQ(Kit.ExitPauseMs, 1000);
+  EXPECT_FALSE(Kit.OwnConnection);
+  EXPECT_EQ(Kit.NodeNumber, 7);
+
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> env;
+    std::vector<std::string> options;
+    int minutes;
+    int socket;
+    int pause;
+    bool own;
+  };
+  const Case cases[] = {
+      {{{"KWAZZLE_MINUTES", "20"}, {"KWAZZLE_SOCKET", "9"}, {"KWAZZLE_EXIT_PAUSE_MS", "250"},
+        {"KWAZZLE_OWN_CONNECTION", "Y"}},
+       {}, 20, 9, 250, true},
+      {{{"KWAZZLE_MINUTES", "20"}, {"KWAZZLE_SOCKET", "9"}, {"KWAZZLE_EXIT_PAUSE_MS", "250"}},
+       {"--minutes=3", "--socket", "4", "--exit-pause=0", "--own-connection"}, 3, 4, 0, true},
+      // Settings that make no sense keep their defaults.
+      {{{"KWAZZLE_MINUTES", "lots"}, {"KWAZZLE_SOCKET", "-2"}, {"KWAZZLE_EXIT_PAUSE_MS", "x"},
+        {"KWAZZLE_OWN_CONNECTION", "N"}},
+       {}, 45, -1, 1000, false},
+      // Time is held to what a visit can use.
+      {{{"KWAZZLE_MINUTES", "100000"}}, {}, 1440, -1, 1000, false},
+      {{}, {"--minutes=-10"}, 0, -1, 1000, false},
+      // Seconds at PCBOARD.SYS's minutes: 45 seconds are no whole minute.
+      {{{"KWAZZLE_PCBOARD_TIME", "seconds"}}, {}, 0, -1, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    KitReset();
+    Kit.line = &line;
+    for (const char* name : kSettings) unsetenv(name);
+    for (const auto& [name, value] : c.env) setenv(name, value, 1);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"KWAZZLE.CNF", dir.path()});
+    KitStartup(args);
+    EXPECT_EQ(Kit.MinutesAtStart, c.minutes);
+    EXPECT_EQ(Kit.SocketHandle, c.socket);
+    EXPECT_EQ(Kit.ExitPauseMs, c.pause);
+    EXPECT_EQ(Kit.OwnConnection, c.own);
+    EXPECT_EQ(Kit.ConfigPath, "KWAZZLE.CNF");
+  }
+}
+
 TEST_F(StartupTest, FaultsEndInTheFatalError) {
   struct Case {
     const char* name;
@@ -165,6 +216,10 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
        {"KWAZZLE.CNF", sys},
        blank,
        "Door information file " + sys + "/PCBOARD.SYS names no caller."},
+      {"a wrong option",
+       {"--bogus", "KWAZZLE.CNF", sys},
+       DoorInfoBytes("AL", true),
+       "Door started with unknown option '--bogus'."},
       {"no configuration",
        {"NONE.CNF", sys},
        DoorInfoBytes("AL", false),

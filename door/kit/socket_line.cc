@@ -27,7 +27,9 @@ int PollTimeout(KitClock::time_point deadline) {
   return ms > 3600000 ? 3600000 : static_cast<int>(ms);
 }
 
-bool CallerGoneError(int error) { return error != EINTR && error != EAGAIN && error != EWOULDBLOCK; }
+bool CallerGoneError(int error) {
+  return error != EINTR && error != EAGAIN && error != EWOULDBLOCK;
+}
 
 }  // namespace
 

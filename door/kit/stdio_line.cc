@@ -68,8 +68,8 @@ void StdioLine::Stop() {
 }
 
 void StdioLine::MarkGone() {
+  // As after the end of input: the last lines still go out, to whoever reads them.
   gone_ = true;
-  output_gone_ = true;
 }
 
 bool StdioLine::HungUp() {

@@ -105,7 +105,9 @@ TEST_F(StdioLineTest, UsageWithoutArguments) {
 // The probe on the slave side of a fresh pseudo-terminal, as a board runs a door.
 class PtyProbe {
  public:
-  bool Start(const std::string& cwd) {
+  // `exit_pause_ms` is the door's wait after its last output on the terminal (none by default,
+  // so the tests stay quick).
+  bool Start(const std::string& cwd, const char* exit_pause_ms = "0") {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return false;
     tcgetattr(slave_, &cooked_);
     pid_ = fork();
@@ -117,6 +119,7 @@ class PtyProbe {
       dup2(slave_, 2);  // anything on standard error would reach the caller's screen
       close(master_);
       if (chdir(cwd.c_str()) != 0) _exit(120);
+      setenv("KWAZZLE_EXIT_PAUSE_MS", exit_pause_ms, 1);
       execl(KIT_PROBE_PATH, KIT_PROBE_PATH, "KWAZZLE.CNF", ".", static_cast<char*>(nullptr));
       _exit(121);
     }
@@ -238,6 +241,55 @@ TEST_F(StdioLineTest, HangUpEndsAWriteThatTheLineDoesNotTake) {
   EXPECT_EQ(probe.Wait(), 0);
   ExpectSameMode(probe.Mode(), probe.cooked());
   EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
+}
+
+TEST_F(StdioLineTest, TheByte255GoesToATerminalAsABlank) {
+  // Through a pipe every byte goes as it is ...
+  EXPECT_EQ(RunProbe("yq").out.substr(0, 12), "ready\r\na\xff" "b\r\n");
+  // ... but a board may hand a terminal's bytes to a telnet client unescaped.
+  WriteBytes(dir.File("PCBOARD.SYS"), DoorInfo());  // the pipe's end may have blanked it
+  PtyProbe probe;
+  if (!probe.Start(dir.path())) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(probe.ReadUntil("ready\r\n")) << probe.received();
+  probe.Type("y");
+  ASSERT_TRUE(probe.ReadUntil("b\r\n")) << probe.received();
+  EXPECT_EQ(probe.received(), "ready\r\na b\r\n");
+  probe.Type("q");
+  EXPECT_EQ(probe.Wait(), 0);
+}
+
+TEST_F(StdioLineTest, OnATerminalTheDoorWaitsAfterItsLastScreen) {
+  // Every way out but a hang-up waits the pause: the sign-off and the fatal error.
+  for (const char* key : {"q", "f"}) {
+    SCOPED_TRACE(key);
+    PtyProbe probe;
+    if (!probe.Start(dir.path(), "400")) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(probe.ReadUntil("ready\r\n"));
+    const auto typed = std::chrono::steady_clock::now();
+    probe.Type(key);
+    EXPECT_GE(probe.Wait(), 0);
+    // The door cannot have ended before the pause after its output was over.
+    EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(400));
+  }
+}
+
+TEST_F(StdioLineTest, AHangUpEndsTheDoorWithoutThePause) {
+  // With a pause far longer than the wait below, only the hang-up can end the door in time:
+  // at a prompt, and during the pause itself.
+  for (bool during_pause : {false, true}) {
+    SCOPED_TRACE(during_pause ? "during the pause" : "at a prompt");
+    WriteBytes(dir.File("PCBOARD.SYS"), DoorInfo());
+    PtyProbe probe;
+    if (!probe.Start(dir.path(), "60000")) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(probe.ReadUntil("ready\r\n"));
+    if (during_pause) {
+      probe.Type("q");
+      ASSERT_TRUE(probe.ReadUntil("Returning to system.  Please wait...\r\n"));
+    }
+    kill(probe.pid(), SIGHUP);
+    EXPECT_EQ(probe.Wait(), 0);
+    ExpectSameMode(probe.Mode(), probe.cooked());
+  }
 }
 
 TEST_F(StdioLineTest, FatalSignalRestoresTheTerminal) {

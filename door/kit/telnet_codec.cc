@@ -1,10 +1,11 @@
 #include "door/kit/telnet_codec.h"
 
-// libtelnet.h uses size_t without including its header.
-#include <cstddef>
 #include <cstring>
 
+// clang-format off
+#include <cstddef>  // libtelnet.h uses size_t without including its header
 #include <libtelnet.h>
+// clang-format on
 
 namespace kwazzle {
 namespace {

@@ -34,9 +34,9 @@ class TelnetCodec {
   friend struct TelnetEvents;
 
   ::telnet_t* telnet_ = nullptr;
-  std::string* keys_ = nullptr;     // where data goes while Receive runs
-  std::string* wire_ = nullptr;     // where bytes for the socket go
-  bool sub_overflow_ = false;       // libtelnet gave up on a sub-negotiation too long to hold
+  std::string* keys_ = nullptr;  // where data goes while Receive runs
+  std::string* wire_ = nullptr;  // where bytes for the socket go
+  bool sub_overflow_ = false;    // libtelnet gave up on a sub-negotiation too long to hold
 };
 
 }  // namespace kwazzle

@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// libtelnet.h uses size_t without including its header.
-#include <cstddef>
-
+// clang-format off
+#include <cstddef>  // libtelnet.h uses size_t without including its header
 #include <libtelnet.h>
+// clang-format on
 
 #include <stdexcept>
 #include <thread>
@@ -63,9 +63,7 @@ struct ClientEvents {
   static void On(telnet_t*, telnet_event_t* event, void* user_data) {
     auto* door = static_cast<SocketDoor*>(user_data);
     switch (event->type) {
-      case TELNET_EV_DATA:
-        door->shown_.append(event->data.buffer, event->data.size);
-        break;
+      case TELNET_EV_DATA: door->shown_.append(event->data.buffer, event->data.size); break;
       case TELNET_EV_SEND:
         door->SendRaw(std::string_view(event->data.buffer, event->data.size));
         break;
@@ -75,20 +73,17 @@ struct ClientEvents {
       case TELNET_EV_WONT:
         door->commands_ += "WONT " + std::to_string(event->neg.telopt) + " ";
         break;
-      case TELNET_EV_DO:
-        door->commands_ += "DO " + std::to_string(event->neg.telopt) + " ";
-        break;
+      case TELNET_EV_DO: door->commands_ += "DO " + std::to_string(event->neg.telopt) + " "; break;
       case TELNET_EV_DONT:
         door->commands_ += "DONT " + std::to_string(event->neg.telopt) + " ";
         break;
-      default:
-        break;
+      default: break;
     }
   }
 };
 
-std::string Door32SysBytes(std::string_view name, int comm_type, int handle, int minutes,
-                           bool ansi, int node) {
+std::string Door32SysBytes(std::string_view name, int comm_type, int handle, int minutes, bool ansi,
+                           int node) {
   const std::string lines[] = {std::to_string(comm_type),
                                std::to_string(handle),
                                "38400",

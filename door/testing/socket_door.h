@@ -27,8 +27,8 @@ std::string Door32SysBytes(std::string_view name, int comm_type = 2, int handle 
                            int minutes = 60, bool ansi = true, int node = 1);
 
 struct SocketDoorSetup {
-  bool tcp = false;                         // a loopback TCP connection instead of a socket pair
-  std::vector<std::string> args;            // the door's command line
+  bool tcp = false;                        // a loopback TCP connection instead of a socket pair
+  std::vector<std::string> args;           // the door's command line
   std::map<std::string, std::string> env;  // added to the door's environment
 };
 
@@ -54,11 +54,11 @@ class SocketDoor {
   // does after the door (only after Finish).
   void SendAsStarter(std::string_view bytes);
 
-  const std::string& shown() const { return shown_; }      // what the door showed, decoded
+  const std::string& shown() const { return shown_; }        // what the door showed, decoded
   const std::string& commands() const { return commands_; }  // "WILL 1 ", "DONT 24 ", ...
-  const std::string& wire() const { return wire_; }        // every byte received, raw
-  const std::string& out() const { return out_; }          // the door's standard output
-  const std::string& err() const { return err_; }          // the door's standard error
+  const std::string& wire() const { return wire_; }          // every byte received, raw
+  const std::string& out() const { return out_; }            // the door's standard output
+  const std::string& err() const { return err_; }            // the door's standard error
 
  private:
   friend struct ClientEvents;
