@@ -15,12 +15,13 @@
 namespace kwazzle {
 namespace {
 
-constexpr std::string_view kRemarkLine = "# kzserve accounts: NAME<TAB>PASSWORD HASH, one player a line";
+constexpr std::string_view kRemarkLine =
+    "# kzserve accounts: NAME<TAB>PASSWORD HASH, one player a line";
 constexpr std::size_t kHashMax = 512;
 
 bool IsHashChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '.' || c == '/' || c == '$';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '/' || c == '$';
 }
 
 bool ValidHash(std::string_view hash) {
@@ -84,7 +85,8 @@ bool ParseAccounts(std::string_view bytes, std::vector<Account>& out, std::strin
 
 std::string EncodeAccounts(const std::vector<Account>& accounts) {
   std::string bytes = std::string(kRemarkLine) + "\n";
-  for (const Account& account : accounts) bytes += account.Name + "\t" + account.PasswordHash + "\n";
+  for (const Account& account : accounts)
+    bytes += account.Name + "\t" + account.PasswordHash + "\n";
   return bytes;
 }
 

@@ -1,10 +1,9 @@
 #include "server/account_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
 
@@ -16,7 +15,8 @@ constexpr std::string_view kHashB = "$y$j9T$xyz$0123456789./";
 
 std::string FileOf(std::initializer_list<std::pair<const char*, std::string_view>> lines) {
   std::string bytes = "# kzserve accounts: NAME<TAB>PASSWORD HASH, one player a line\n";
-  for (const auto& [name, hash] : lines) bytes += std::string(name) + "\t" + std::string(hash) + "\n";
+  for (const auto& [name, hash] : lines)
+    bytes += std::string(name) + "\t" + std::string(hash) + "\n";
   return bytes;
 }
 

@@ -1,13 +1,12 @@
 #include "server/caller_connection.h"
 
+#include <libtelnet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include <libtelnet.h>
 
 namespace kwazzle {
 namespace {
@@ -121,8 +120,7 @@ void CallerConnection::Handle(const telnet_event_t& event) {
     case TELNET_EV_ERROR:
       gone_ = true;  // the library cannot go on with this connection
       break;
-    default:
-      break;  // other commands change nothing
+    default: break;  // other commands change nothing
   }
 }
 

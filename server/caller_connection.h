@@ -65,13 +65,13 @@ class CallerConnection {
   int fd_;
   int stop_fd_;
   telnet_t* telnet_ = nullptr;
-  std::string out_;              // queued for the socket
+  std::string out_;  // queued for the socket
   std::deque<std::uint8_t> keys_;
   bool gone_ = false;
   bool stopping_ = false;
   std::string terminal_type_;
   bool type_asked_ = false;
-  bool type_settled_ = false;    // the type came, or the client will not give one
+  bool type_settled_ = false;  // the type came, or the client will not give one
   bool size_settled_ = false;
   int columns_ = 0;
   int rows_ = 0;

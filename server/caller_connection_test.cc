@@ -2,11 +2,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <future>
 
@@ -63,7 +62,8 @@ Negotiated NegotiateWith(TelnetClient& client, int server_fd) {
 
 TEST(CallerConnection, NegotiationGivesTheTerminalAndItsSize) {
   Listener listener;
-  TelnetClient client(listener.port(), ClientTerminal{.type = "SyncTERM", .columns = 132, .rows = 50});
+  TelnetClient client(listener.port(),
+                      ClientTerminal{.type = "SyncTERM", .columns = 132, .rows = 50});
   int fd = listener.Accept();
   Negotiated got = NegotiateWith(client, fd);
   EXPECT_EQ(got.type, "SyncTERM");
@@ -119,13 +119,31 @@ TEST(CallerConnection, TelnetCommandsNeverReachTheKeys) {
     std::string keys;
   };
   const Case cases[] = {
-      {"IAC IAC is the byte 255", "a\xff\xff" "b", "a\xff" "b"},
+      {"IAC IAC is the byte 255",
+       "a\xff\xff"
+       "b",
+       "a\xff"
+       "b"},
       {"CR NUL and CR LF pass as typed", "x\r\0y\r\n"s, "x\r\0y\r\n"s},
-      {"commands and negotiation", "a\xff\xf1" "b\xff\xfb\x18" "c\xff\xfd\x03" "d", "abcd"},
-      {"a sub-negotiation", "a\xff\xfa\x18\x00XTERM\xff\xf0" "b"s, "ab"},
-      {"IAC IAC inside a sub-negotiation", "a\xff\xfa\x18\x00X\xff\xffY\xff\xf0" "b"s, "ab"},
+      {"commands and negotiation",
+       "a\xff\xf1"
+       "b\xff\xfb\x18"
+       "c\xff\xfd\x03"
+       "d",
+       "abcd"},
+      {"a sub-negotiation",
+       "a\xff\xfa\x18\x00XTERM\xff\xf0"
+       "b"s,
+       "ab"},
+      {"IAC IAC inside a sub-negotiation",
+       "a\xff\xfa\x18\x00X\xff\xffY\xff\xf0"
+       "b"s,
+       "ab"},
       {"a cut-off command at the end", "ab\xff", "ab"},
-      {"an endless sub-negotiation", "a\xff\xfa\x18" + std::string(100000, 'x') + "\xff\xf0" "b",
+      {"an endless sub-negotiation",
+       "a\xff\xfa\x18" + std::string(100000, 'x') +
+           "\xff\xf0"
+           "b",
        "ab"},
   };
   for (const Case& c : cases) {
@@ -138,7 +156,10 @@ TEST(CallerConnection, TelnetCommandsNeverReachTheKeys) {
 
 TEST(CallerConnection, WindowSizeSplitAcrossReads) {
   int columns = 0;
-  EXPECT_EQ(KeysOf("a\xff\xfa\x1f\x00\x64\x00\x1e\xff\xf0" "b"s, &columns), "ab");
+  EXPECT_EQ(KeysOf("a\xff\xfa\x1f\x00\x64\x00\x1e\xff\xf0"
+                   "b"s,
+                   &columns),
+            "ab");
   EXPECT_EQ(columns, 100);
 }
 
@@ -148,11 +169,15 @@ TEST(CallerConnection, SentDataHasEvery255Doubled) {
   int fd = listener.Accept();
   {
     CallerConnection connection(fd, -1);
-    connection.Send("\xe1\xff\xff" "end");
+    connection.Send(
+        "\xe1\xff\xff"
+        "end");
     EXPECT_TRUE(connection.Flush(ServerClock::now() + seconds(20)));
   }
   EXPECT_TRUE(client.WaitFor("end"));
-  EXPECT_EQ(client.Text(), "\xe1\xff\xff\xff\xff" "end");
+  EXPECT_EQ(client.Text(),
+            "\xe1\xff\xff\xff\xff"
+            "end");
   ::close(fd);
 }
 

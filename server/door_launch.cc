@@ -15,7 +15,10 @@ namespace kwazzle {
 namespace {
 
 constexpr std::string_view kPassedSettings[] = {
-    "TZ", "KWAZZLE_IDLE_MINUTES", "KWAZZLE_CALLER_LOG", "KWAZZLE_PAGE_LINES",
+    "TZ",
+    "KWAZZLE_IDLE_MINUTES",
+    "KWAZZLE_CALLER_LOG",
+    "KWAZZLE_PAGE_LINES",
 };
 
 // Marks every descriptor from `first` on close-on-exec.

@@ -20,11 +20,11 @@ namespace kwazzle {
 inline constexpr int kDoorSocketFd = 3;
 
 struct DoorStart {
-  std::string Program;                 // path of the door
-  std::vector<std::string> Arguments;  // after the program's name
+  std::string Program;                   // path of the door
+  std::vector<std::string> Arguments;    // after the program's name
   std::vector<std::string> Environment;  // NAME=value
-  int Socket = -1;                     // the caller's socket, here
-  int ErrorOutput = 2;                 // the door's standard error
+  int Socket = -1;                       // the caller's socket, here
+  int ErrorOutput = 2;                   // the door's standard error
 };
 
 // The door's environment: PATH, the caller's charset, and those of the server's own settings

@@ -173,7 +173,10 @@ struct Farewell {
 class Server {
  public:
   Server(const ServerOptions& options, std::string door, int listen_fd, int signal_fd)
-      : options_(options), door_(std::move(door)), listen_fd_(listen_fd), signal_fd_(signal_fd),
+      : options_(options),
+        door_(std::move(door)),
+        listen_fd_(listen_fd),
+        signal_fd_(signal_fd),
         table_(MakeNodeTable(options.Nodes)) {}
 
   int Run();
@@ -206,7 +209,8 @@ int Server::Run() {
     fds.push_back({signal_fd_, POLLIN, 0});
     bool accepting = now >= accept_again_;
     fds.push_back({accepting ? listen_fd_ : -1, POLLIN, 0});
-    for (const NodeSlot& slot : table_.Slots) fds.push_back({slot.Busy ? slot.Control : -1, POLLIN, 0});
+    for (const NodeSlot& slot : table_.Slots)
+      fds.push_back({slot.Busy ? slot.Control : -1, POLLIN, 0});
     for (const Farewell& farewell : farewells_) fds.push_back({farewell.fd, POLLIN, 0});
     int timeout = -1;
     auto next = accepting ? std::chrono::steady_clock::time_point::max() : accept_again_;
@@ -281,9 +285,9 @@ void Server::Admit(int fd, const sockaddr_storage& peer) {
   int port = 0;
   std::string address = AddressText(peer, &port);
   std::string who = WithPort(address, port);
-  Admission admission = AdmitCaller(table_, address,
-                                    options_.PerAddress == 0 ? 1 << 30 : options_.PerAddress,
-                                    options_.LimitLoopback);
+  Admission admission =
+      AdmitCaller(table_, address, options_.PerAddress == 0 ? 1 << 30 : options_.PerAddress,
+                  options_.LimitLoopback);
   if (admission.kind == Admission::kBoardFull) {
     ServerLog("call from " + who + " refused: every node is busy");
     Refuse(fd, BoardFullText(options_.Nodes));
@@ -420,7 +424,9 @@ void Server::Stop() {
       killed = true;
     }
     pollfd p{signal_fd_, POLLIN, 0};
-    int left = killed ? 1000 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+    int left = killed ? 1000
+                      : static_cast<int>(
+                            std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
     ::poll(&p, 1, std::max(left, 1));
     unsigned char sink[64];
     while (::read(signal_fd_, sink, sizeof sink) > 0) {

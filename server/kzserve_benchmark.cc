@@ -55,7 +55,8 @@ struct Bench {
       for (int n = 0; n < kNamesPerThread; ++n) accounts.push_back({Name(t, n), hash});
     }
     testing::WriteBytes(dir.File(kAccountFileName), EncodeAccounts(accounts));
-    server = std::make_unique<ServerProcess>(dir.path(), std::vector<std::string>{"--nodes", "250"});
+    server =
+        std::make_unique<ServerProcess>(dir.path(), std::vector<std::string>{"--nodes", "250"});
   }
 
   static std::string Name(int thread, int n) {

@@ -1,9 +1,8 @@
 // kzserve with the real door: callers sign up or in over loopback and play the same board at
 // once, vanish mid-attempt, find the board full, and are on when the server is stopped. What
 // the door leaves in USERS.DAT and WORDS.DAT is checked after each.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <memory>
@@ -135,7 +134,8 @@ TEST(KzserveDoor, ManyCallersShareOneBoard) {
     board.Players(callers);
     ServerProcess server(board.path(), {"--nodes", std::to_string(callers)});
     std::vector<std::unique_ptr<TelnetClient>> clients;
-    for (int i = 0; i < callers; ++i) clients.push_back(std::make_unique<TelnetClient>(server.Port()));
+    for (int i = 0; i < callers; ++i)
+      clients.push_back(std::make_unique<TelnetClient>(server.Port()));
     for (int i = 0; i < callers; ++i) ToMenu(*clients[i], "PLAYER " + std::to_string(i + 1));
 
     StartPuzzleOne(*clients[0]);

@@ -1,9 +1,8 @@
 // kzserve as a sysop runs it: the command line, and calls over loopback from scripted telnet
 // clients, with a stand-in door that reports what the server handed it (descriptors,
 // environment, door information) and notes how it was ended.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <random>
 
@@ -29,7 +28,8 @@ class ServerBoard {
  public:
   ServerBoard() {
     testing::WriteBytes(dir_.File("KWAZZLE.CNF"), door_test::ConfigBytes());
-    testing::WriteBytes(dir_.File("WORDS.DAT"), door_test::WordsBytes(std::vector<std::string>{"HELLO WORLD", "KWAZZLE"}));
+    testing::WriteBytes(dir_.File("WORDS.DAT"),
+                        door_test::WordsBytes(std::vector<std::string>{"HELLO WORLD", "KWAZZLE"}));
   }
   const std::string& path() const { return dir_.path(); }
   std::string File(std::string_view name) const { return dir_.File(name); }
@@ -40,7 +40,8 @@ class ServerBoard {
   // KZSERVE.ACC holding these players and passwords.
   void Accounts(std::initializer_list<std::pair<const char*, const char*>> players) const {
     std::vector<Account> accounts;
-    for (const auto& [name, password] : players) accounts.push_back({name, *HashPassword(password)});
+    for (const auto& [name, password] : players)
+      accounts.push_back({name, *HashPassword(password)});
     Write(kAccountFileName, EncodeAccounts(accounts));
   }
 
@@ -133,7 +134,10 @@ TEST(KzserveCommandLine, RefusesToStartWithoutWhatItNeeds) {
     std::string error;
   };
   const Case cases[] = {
-      {"no door", {"--door", "/nonexistent/kwazzle"}, "", true,
+      {"no door",
+       {"--door", "/nonexistent/kwazzle"},
+       "",
+       true,
        "kzserve: cannot run the door /nonexistent/kwazzle: No such file or directory\n"},
       {"no configuration", StandInArgs(), "", false,
        "kzserve: the door's configuration file: Runtime error 2: open KWAZZLE.CNF (file not "
@@ -478,8 +482,8 @@ TEST(KzserveBadInput, NeverACrashAStuckNodeOrADamagedAccountFile) {
 
   struct Case {
     const char* what;
-    std::string bytes;           // sent as they are
-    std::string expected;        // what the caller is told then ("" for nothing to wait for)
+    std::string bytes;     // sent as they are
+    std::string expected;  // what the caller is told then ("" for nothing to wait for)
     ClientTerminal terminal = {};
   };
   const Case cases[] = {
@@ -487,8 +491,9 @@ TEST(KzserveBadInput, NeverACrashAStuckNodeOrADamagedAccountFile) {
       {"an endless line", std::string(100000, 'a') + "\r", "\a\r\n" + std::string(kNameRules)},
       {"a name with control bytes and 255s", "JO\x01H" + iac + iac + "N\x02\r",
        NewNameQuestion("JOHN")},
-      {"an endless sub-negotiation", iac + "\xfa\x18" + std::string(200000, 'x') + iac + "\xf0" +
-       "ANN\r", NewNameQuestion("ANN")},
+      {"an endless sub-negotiation",
+       iac + "\xfa\x18" + std::string(200000, 'x') + iac + "\xf0" + "ANN\r",
+       NewNameQuestion("ANN")},
       {"a password of 10,000 characters", "JOHN SMITH\r" + std::string(10000, 'p') + "\r",
        "\a\r\n" + std::string(kWrongPassword)},
       {"a client that never reads", std::string(300000, 'a') + "\r" + std::string(300000, 'b'), "",

@@ -4,6 +4,5 @@
 #include "server/kzserve.h"
 
 int main(int argc, char** argv) {
-  return kwazzle::RunKzserve(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                             std::cerr);
+  return kwazzle::RunKzserve(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -76,8 +76,8 @@ IoStatus PrepareNodeFolder(const DropInfo& info, std::string& drop_path) {
   IoStatus status = EmptyFolder(dir_fd, folder);
   if (status.ok()) {
     drop_path = folder + "/" + kDropFileName;
-    int fd = ::openat(dir_fd, kDropFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0644);
+    int fd =
+        ::openat(dir_fd, kDropFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
       status = Failed(drop_path, "create", errno);
     } else {

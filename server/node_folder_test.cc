@@ -1,9 +1,8 @@
 #include "server/node_folder.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -26,8 +25,12 @@ class NodeFolderTest : public ::testing::Test {
 };
 
 TEST(Door32Text, ElevenLinesForTheDoor) {
-  DropInfo info{.SocketHandle = 3, .UserNumber = 12, .Name = "JOHN SMITH", .Minutes = 45,
-                .Ansi = true, .Node = 7};
+  DropInfo info{.SocketHandle = 3,
+                .UserNumber = 12,
+                .Name = "JOHN SMITH",
+                .Minutes = 45,
+                .Ansi = true,
+                .Node = 7};
   EXPECT_EQ(Door32Text(info),
             "2\r\n3\r\n115200\r\nkzserve 1.0.0\r\n12\r\nJOHN SMITH\r\nJOHN SMITH\r\n10\r\n45\r\n"
             "1\r\n7\r\n");

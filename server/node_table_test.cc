@@ -18,9 +18,10 @@ NodeTable TableWith(int nodes, std::initializer_list<std::pair<int, const char*>
 
 TEST(NodeTable, LowestFreeNodeIsReused) {
   EXPECT_EQ(AdmitCaller(TableWith(3, {}), "10.0.0.1", 3, false).node, 1);
-  EXPECT_EQ(AdmitCaller(TableWith(3, {{1, "10.0.0.2"}, {3, "10.0.0.3"}}), "10.0.0.1", 3, false).node,
-            2);
-  Admission full = AdmitCaller(TableWith(2, {{1, "10.0.0.2"}, {2, "10.0.0.3"}}), "10.0.0.1", 3, false);
+  EXPECT_EQ(
+      AdmitCaller(TableWith(3, {{1, "10.0.0.2"}, {3, "10.0.0.3"}}), "10.0.0.1", 3, false).node, 2);
+  Admission full =
+      AdmitCaller(TableWith(2, {{1, "10.0.0.2"}, {2, "10.0.0.3"}}), "10.0.0.1", 3, false);
   EXPECT_EQ(full.kind, Admission::kBoardFull);
 }
 
@@ -38,8 +39,12 @@ TEST(NodeTable, CallsFromOneAddressAreLimitedExceptFromThisMachine) {
       {"::1", false, Admission::kNode},
       {"::1", true, Admission::kTooManyFromAddress},
   };
-  const NodeTable table = TableWith(8, {{1, "10.0.0.1"}, {2, "10.0.0.1"}, {3, "127.0.0.1"},
-                                        {4, "127.0.0.1"}, {5, "::1"}, {6, "::1"}});
+  const NodeTable table = TableWith(8, {{1, "10.0.0.1"},
+                                        {2, "10.0.0.1"},
+                                        {3, "127.0.0.1"},
+                                        {4, "127.0.0.1"},
+                                        {5, "::1"},
+                                        {6, "::1"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
     EXPECT_EQ(AdmitCaller(table, c.address, 2, c.limit_loopback).kind, c.kind);

@@ -69,7 +69,8 @@ OptionsOutcome ParseServerOptions(const std::vector<std::string>& args, ServerOp
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
     std::optional<std::string> value;
-    if (std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+    if (std::size_t equals = name.find('=');
+        name.starts_with("--") && equals != std::string::npos) {
       value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
@@ -106,8 +107,9 @@ OptionsOutcome ParseServerOptions(const std::vector<std::string>& args, ServerOp
     }
     if (name == "--listen") {
       if (!ParseListenAddress(*value, options.ListenHost, options.ListenPort)) {
-        error = "kzserve: --listen wants a numeric ADDRESS:PORT, such as 127.0.0.1:2323 or "
-                "[::1]:2323";
+        error =
+            "kzserve: --listen wants a numeric ADDRESS:PORT, such as 127.0.0.1:2323 or "
+            "[::1]:2323";
         return OptionsOutcome::kRefused;
       }
     } else if (number != nullptr) {

@@ -22,11 +22,11 @@ TEST(ServerOptions, DefaultsWithoutArguments) {
 TEST(ServerOptions, EveryOptionInBothForms) {
   ServerOptions options;
   std::string error;
-  ASSERT_EQ(ParseServerOptions({"--listen", "[::1]:0", "--nodes=2", "--minutes", "15",
-                                "--config=GAME.CNF", "--door", "/opt/kwazzle", "--log=kz.log",
-                                "--per-address", "0", "--limit-loopback", "--sign-in-seconds=5",
-                                "--wrong-password-delay", "0", "--adopt-players"},
-                               options, error),
+  ASSERT_EQ(ParseServerOptions(
+                {"--listen", "[::1]:0", "--nodes=2", "--minutes", "15", "--config=GAME.CNF",
+                 "--door", "/opt/kwazzle", "--log=kz.log", "--per-address", "0", "--limit-loopback",
+                 "--sign-in-seconds=5", "--wrong-password-delay", "0", "--adopt-players"},
+                options, error),
             OptionsOutcome::kRun)
       << error;
   EXPECT_EQ(options.ListenHost, "::1");

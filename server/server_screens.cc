@@ -7,13 +7,13 @@
 namespace kwazzle {
 namespace {
 
-constexpr int kBoxWidth = 44;  // inside the frame
-constexpr char kDoubleTopLeft = '\xC9';      // ╔
-constexpr char kDoubleTopRight = '\xBB';     // ╗
-constexpr char kDoubleBottomLeft = '\xC8';   // ╚
-constexpr char kDoubleBottomRight = '\xBC';  // ╝
-constexpr char kDoubleHorizontal = '\xCD';   // ═
-constexpr char kDoubleVertical = '\xBA';     // ║
+constexpr int kBoxWidth = 44;                                          // inside the frame
+constexpr char kDoubleTopLeft = '\xC9';                                // ╔
+constexpr char kDoubleTopRight = '\xBB';                               // ╗
+constexpr char kDoubleBottomLeft = '\xC8';                             // ╚
+constexpr char kDoubleBottomRight = '\xBC';                            // ╝
+constexpr char kDoubleHorizontal = '\xCD';                             // ═
+constexpr char kDoubleVertical = '\xBA';                               // ║
 constexpr std::string_view kSample = "\xDB\xDB\xDB \xC9\xCD\xCD\xBB";  // ███ ╔══╗
 
 std::string Centred(std::string_view text, int width) {
@@ -38,10 +38,10 @@ std::string ForCharset(Charset charset, std::string_view text) {
 }
 
 std::string CharsetQuestion() {
-  return "\r\nYour terminal did not say which characters it shows.\r\n"
-         "  1) " + std::string(kSample) + "\r\n"
-         "  2) " + Cp437ToUtf8(kSample) + "\r\n"
-         "Which line shows three solid blocks and a double-lined box, 1 or 2? ";
+  std::string question = "\r\nYour terminal did not say which characters it shows.\r\n";
+  question += "  1) " + std::string(kSample) + "\r\n";
+  question += "  2) " + Cp437ToUtf8(kSample) + "\r\n";
+  return question + "Which line shows three solid blocks and a double-lined box, 1 or 2? ";
 }
 
 std::string WelcomeScreen(int node, int nodes, int columns) {
@@ -84,8 +84,8 @@ std::string HelloText(std::string_view name, bool new_player) {
 }
 
 std::string BoardFullText(int nodes) {
-  std::string busy = nodes == 1 ? "the only node is busy"
-                                : "all " + std::to_string(nodes) + " nodes are busy";
+  std::string busy =
+      nodes == 1 ? "the only node is busy" : "all " + std::to_string(nodes) + " nodes are busy";
   return "\r\nSorry, " + busy + ". Please call again later.\r\n";
 }
 

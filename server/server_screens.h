@@ -46,7 +46,7 @@ inline constexpr std::string_view kGoodbye = "\r\nThank you for playing Kwazzle.
 inline constexpr std::string_view kTooManyFromAddress =
     "\r\nToo many calls from your address at once. Please call again later.\r\n";
 
-std::string NoAnswerText(int seconds);          // "\r\nNo answer for 60 seconds. Goodbye.\r\n"
+std::string NoAnswerText(int seconds);               // "\r\nNo answer for 60 seconds. Goodbye.\r\n"
 std::string NewNameQuestion(std::string_view name);  // "... Join as a new player (Y/N)? "
 std::string NameOfBoardPlayer(std::string_view name);
 std::string AlreadyPlaying(std::string_view name, int node);

@@ -81,13 +81,17 @@ bool Readable(int fd, int timeout_ms) {
 class Session {
  public:
   Session(const SessionSetup& setup, int stop_fd)
-      : setup_(setup), options_(*setup.Options), stop_fd_(stop_fd),
+      : setup_(setup),
+        options_(*setup.Options),
+        stop_fd_(stop_fd),
         connection_(setup.Socket, stop_fd) {}
 
   int Run();
 
  private:
-  void Log(const std::string& text) { ServerLog("node " + std::to_string(setup_.Node) + ": " + text); }
+  void Log(const std::string& text) {
+    ServerLog("node " + std::to_string(setup_.Node) + ": " + text);
+  }
   NameClaim Claim(const std::string& name);
   void PlayDoor(const SignInOutcome& player);
   // Waits for the door's end; on a stop, hangs it up first. Its wait status.
@@ -110,25 +114,25 @@ int Session::Run() {
   connection_.Negotiate(ServerClock::now() + kNegotiationTime);
   std::string type = connection_.TerminalType();
   Log("terminal " + (type.empty() ? std::string("not named") : type) +
-      (connection_.Columns() > 0 ? ", " + std::to_string(connection_.Columns()) + "x" +
-                                       std::to_string(connection_.Rows())
-                                 : std::string()));
+      (connection_.Columns() > 0
+           ? ", " + std::to_string(connection_.Columns()) + "x" + std::to_string(connection_.Rows())
+           : std::string()));
   charset_ = CharsetOfTerminal(type);
   if (charset_ == Charset::kUnknown && !connection_.Gone() && !connection_.Stopping()) {
     std::optional<Charset> answer = AskCharset(connection_, answer_time);
     if (answer) charset_ = *answer;
   }
   if (charset_ != Charset::kUnknown) {
-    connection_.Send(ForCharset(charset_, WelcomeScreen(setup_.Node, options_.Nodes,
-                                                        connection_.Columns())));
+    connection_.Send(
+        ForCharset(charset_, WelcomeScreen(setup_.Node, options_.Nodes, connection_.Columns())));
     SignInSettings settings;
     settings.AccountPath = kAccountFileName;
     settings.AdoptPlayers = options_.AdoptPlayers;
     settings.AnswerTime = answer_time;
     settings.WrongPasswordDelay = seconds(options_.WrongPasswordDelay);
     settings.Node = setup_.Node;
-    SignInOutcome player = SignIn(connection_, settings,
-                                  [this](const std::string& name) { return Claim(name); });
+    SignInOutcome player =
+        SignIn(connection_, settings, [this](const std::string& name) { return Claim(name); });
     if (player.signed_in) PlayDoor(player);
   }
   HangUp();

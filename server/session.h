@@ -24,7 +24,7 @@ struct SessionSetup {
   std::string Peer;         // "ADDRESS:PORT", for the log
   std::string DoorProgram;  // resolved path of the door
   const ServerOptions* Options = nullptr;
-  pid_t Server = 0;         // the server's process, which started this one
+  pid_t Server = 0;  // the server's process, which started this one
 };
 
 // Runs the call to its end; the process's exit code.

@@ -259,8 +259,8 @@ SignInOutcome SignIn(CallerConnection& connection, const SignInSettings& setting
     std::optional<std::string> hash = HashPassword(first.text);
     ForgetPassword(first.text);
     IoStatus saved;
-    AddResult added = hash ? AddAccount(settings.AccountPath, {*name, *hash}, saved)
-                           : AddResult::kFailed;
+    AddResult added =
+        hash ? AddAccount(settings.AccountPath, {*name, *hash}, saved) : AddResult::kFailed;
     if (added == AddResult::kNameTaken) {
       prompter.Say(kNameJustTaken);
       continue;

@@ -9,9 +9,9 @@ constexpr std::string_view kCp437Families[] = {
     "ANSI", "PCANSI", "PC", "IBMPC", "SYNCTERM", "NETRUNNER", "MTELNET", "CTERM", "QODEM",
 };
 constexpr std::string_view kUtf8Families[] = {
-    "XTERM",   "SCREEN",  "TMUX",    "RXVT",   "URXVT",   "LINUX",  "ALACRITTY",
-    "FOOT",    "WEZTERM", "ST",      "KITTY",  "PUTTY",   "KONSOLE", "GNOME",
-    "ETERM",   "VTE",     "CONTOUR", "MINTTY", "CYGWIN",  "ITERM2", "GHOSTTY",
+    "XTERM", "SCREEN",  "TMUX",    "RXVT",   "URXVT",  "LINUX",   "ALACRITTY",
+    "FOOT",  "WEZTERM", "ST",      "KITTY",  "PUTTY",  "KONSOLE", "GNOME",
+    "ETERM", "VTE",     "CONTOUR", "MINTTY", "CYGWIN", "ITERM2",  "GHOSTTY",
 };
 
 // The type's family: upper case, up to the first '-' ("XTERM-256COLOR" is XTERM).

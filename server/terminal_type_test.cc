@@ -11,14 +11,14 @@ TEST(TerminalType, CharsetByFamily) {
     Charset charset;
   };
   const Case cases[] = {
-      {"ANSI", Charset::kCp437},       {"ansi-bbs", Charset::kCp437},
-      {"SyncTERM", Charset::kCp437},   {"PC-ANSI", Charset::kCp437},
-      {"NetRunner", Charset::kCp437},  {"XTERM", Charset::kUtf8},
-      {"xterm-256color", Charset::kUtf8},
-      {"screen-256color", Charset::kUtf8}, {"tmux-256color", Charset::kUtf8},
-      {"LINUX", Charset::kUtf8},       {"PuTTY", Charset::kUtf8},
-      {"VT100", Charset::kUnknown},    {"DUMB", Charset::kUnknown},
-      {"", Charset::kUnknown},         {"ANSIX", Charset::kUnknown},
+      {"ANSI", Charset::kCp437},          {"ansi-bbs", Charset::kCp437},
+      {"SyncTERM", Charset::kCp437},      {"PC-ANSI", Charset::kCp437},
+      {"NetRunner", Charset::kCp437},     {"XTERM", Charset::kUtf8},
+      {"xterm-256color", Charset::kUtf8}, {"screen-256color", Charset::kUtf8},
+      {"tmux-256color", Charset::kUtf8},  {"LINUX", Charset::kUtf8},
+      {"PuTTY", Charset::kUtf8},          {"VT100", Charset::kUnknown},
+      {"DUMB", Charset::kUnknown},        {"", Charset::kUnknown},
+      {"ANSIX", Charset::kUnknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
   }
   int fd = lines.size() >= 2 ? std::atoi(lines[1].c_str()) : -1;
   char stdin_target[256] = "";
-  [[maybe_unused]] ssize_t got = ::readlink("/proc/self/fd/0", stdin_target, sizeof stdin_target - 1);
+  [[maybe_unused]] ssize_t got =
+      ::readlink("/proc/self/fd/0", stdin_target, sizeof stdin_target - 1);
 
   std::ostringstream report;
   report << "stand-in door\r\n";

@@ -1,6 +1,7 @@
 #include "server/testing/telnet_client.h"
 
 #include <arpa/inet.h>
+#include <libtelnet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -9,8 +10,6 @@
 
 #include <cerrno>
 #include <stdexcept>
-
-#include <libtelnet.h>
 
 namespace kwazzle::server_test {
 
@@ -33,22 +32,26 @@ TelnetClient::TelnetClient(int port, ClientTerminal terminal) : terminal_(std::m
   int one = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   if (terminal_.telnet) {
-    static const telnet_telopt_t kWithType[] = {
-        {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-        {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT}, {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
-        {-1, 0, 0}};
-    static const telnet_telopt_t kNoSize[] = {
-        {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-        {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT}, {-1, 0, 0}};
-    static const telnet_telopt_t kNoType[] = {
-        {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-        {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT}, {-1, 0, 0}};
-    static const telnet_telopt_t kNeither[] = {
-        {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-        {-1, 0, 0}};
+    static const telnet_telopt_t kWithType[] = {{TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+                                                {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+                                                {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+                                                {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
+                                                {-1, 0, 0}};
+    static const telnet_telopt_t kNoSize[] = {{TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+                                              {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+                                              {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+                                              {-1, 0, 0}};
+    static const telnet_telopt_t kNoType[] = {{TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+                                              {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+                                              {TELNET_TELOPT_NAWS, TELNET_WILL, TELNET_DONT},
+                                              {-1, 0, 0}};
+    static const telnet_telopt_t kNeither[] = {{TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+                                               {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+                                               {-1, 0, 0}};
     bool type = !terminal_.type.empty();
     bool size = terminal_.columns > 0;
-    const telnet_telopt_t* table = type ? (size ? kWithType : kNoSize) : (size ? kNoType : kNeither);
+    const telnet_telopt_t* table =
+        type ? (size ? kWithType : kNoSize) : (size ? kNoType : kNeither);
     telnet_ = telnet_init(table, &TelnetClient::OnEvent, 0, this);
   }
 }
@@ -71,11 +74,10 @@ void TelnetClient::Handle(const telnet_event_t& event) {
     case TELNET_EV_DO:
       commands_.push_back("DO " + std::to_string(event.neg.telopt));
       if (event.neg.telopt == TELNET_TELOPT_NAWS && terminal_.columns > 0) {
-        const unsigned char size[4] = {
-            static_cast<unsigned char>(terminal_.columns >> 8),
-            static_cast<unsigned char>(terminal_.columns & 0xFF),
-            static_cast<unsigned char>(terminal_.rows >> 8),
-            static_cast<unsigned char>(terminal_.rows & 0xFF)};
+        const unsigned char size[4] = {static_cast<unsigned char>(terminal_.columns >> 8),
+                                       static_cast<unsigned char>(terminal_.columns & 0xFF),
+                                       static_cast<unsigned char>(terminal_.rows >> 8),
+                                       static_cast<unsigned char>(terminal_.rows & 0xFF)};
         telnet_subnegotiation(telnet_, TELNET_TELOPT_NAWS, reinterpret_cast<const char*>(size), 4);
       }
       break;
@@ -110,7 +112,8 @@ void TelnetClient::SendRaw(std::string_view bytes) { Write(bytes.data(), bytes.s
 bool TelnetClient::Pump(std::chrono::steady_clock::time_point deadline) {
   if (fd_ < 0) closed_ = true;
   if (closed_) return false;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return false;
   pollfd p{fd_, POLLIN, 0};
   int ready = ::poll(&p, 1, static_cast<int>(left.count()));

@@ -17,8 +17,8 @@ struct ClientTerminal {
   std::string type = "XTERM";  // empty: the client will not give one
   int columns = 80;            // 0: the client will not give its size
   int rows = 25;
-  bool telnet = true;          // false: a raw client that speaks no telnet at all
-  int receive_buffer = 0;      // a small socket buffer (bytes), for a client that never reads
+  bool telnet = true;      // false: a raw client that speaks no telnet at all
+  int receive_buffer = 0;  // a small socket buffer (bytes), for a client that never reads
 };
 
 class TelnetClient {
