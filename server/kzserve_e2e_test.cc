@@ -470,6 +470,39 @@ TEST(KzserveStop, SigtermHangsUpEveryDoorAndEnds) {
   EXPECT_TRUE(log.ends_with("stopped\n")) << log;
 }
 
+TEST(KzserveBadFiles, AClearWordToTheCallerAndNothingWrittenOver) {
+  ServerBoard board;
+  board.Accounts({{"JOHN SMITH", "open sesame"}});
+  board.Write("NODE1", "a file where the node's folder goes");
+  ServerProcess server(board.path(), StandInArgs());
+  {
+    // The node's folder cannot be made: the caller is told, the file stays.
+    TelnetClient client(server.Port());
+    SignIn(client, "JOHN SMITH", "open sesame");
+    EXPECT_TRUE(client.WaitFor(kDoorUnavailable));
+    EXPECT_TRUE(client.WaitClosed());
+  }
+  ASSERT_TRUE(server.WaitForLog("node 1: call ended"));
+  EXPECT_EQ(board.Read("NODE1"), "a file where the node's folder goes");
+  EXPECT_NE(server.Log().find("node 1: cannot write the door information: "), std::string::npos);
+
+  // The account file damaged while the server runs: no sign-in, no sign-up, nothing written.
+  const std::string damaged = "JOHN SMITH\t$y$a$b\nMARY hand-edited\n";
+  board.Write(kAccountFileName, damaged);
+  for (const char* name : {"JOHN SMITH", "ANN"}) {
+    TelnetClient client(server.Port());
+    ASSERT_TRUE(client.WaitFor(kNamePrompt));
+    client.Type(std::string(name) + "\r");
+    EXPECT_TRUE(client.WaitFor(kSignInUnavailable));
+    EXPECT_TRUE(client.WaitClosed());
+  }
+  EXPECT_EQ(board.Read(kAccountFileName), damaged);
+  EXPECT_NE(server.Log().find("cannot read the accounts: Runtime error 100: read KZSERVE.ACC "
+                              "(disk read error: line 2 is not a name, a tab and a password hash)"),
+            std::string::npos)
+      << server.Log();
+}
+
 TEST(KzserveBadInput, NeverACrashAStuckNodeOrADamagedAccountFile) {
   ServerBoard board;
   board.Accounts({{"JOHN SMITH", "open sesame"}});
