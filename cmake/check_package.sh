@@ -6,8 +6,8 @@ set -u
 build=$1
 version=$2
 # What the package must hold: every program, and the manual page of each.
-programs="kwazzle kzadd kzsysop kzblt"
-pages="man6/kwazzle.6 man8/kzadd.8 man8/kzsysop.8 man8/kzblt.8"
+programs="kwazzle kzadd kzsysop kzblt kzserve"
+pages="man6/kwazzle.6 man8/kzadd.8 man8/kzsysop.8 man8/kzblt.8 man8/kzserve.8"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
 done

@@ -69,7 +69,7 @@ TEST(ToolOptionsTest, EveryToolAnswersTheStandardOptionsAndTouchesNothing) {
       {"--help", 0, true},   {"-h", 0, true},  {"--version", 0, true},
       {"--bulletin", 2, false}, {"-x", 2, false},
   };
-  for (const char* program : {"kwazzle", "kzadd", "kzsysop", "kzblt"}) {
+  for (const char* program : {"kwazzle", "kzadd", "kzsysop", "kzblt", "kzserve"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(program) + " " + c.option);
       TempDir dir;
