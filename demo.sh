@@ -5,31 +5,11 @@
 # a name already playing is refused, since both would share one node's door information.
 set -e
 cd "$(dirname "$0")"
-if [ ! -x build/bin/kwazzle ]; then
-  echo "Building Kwazzle in build/ (the first time takes a minute or two) ..."
-else
-  echo "Bringing the build in build/ up to date ..."
-fi
-cmake -S . -B build >/dev/null
-# Only the programs: the tests are built by ./test.sh. The build's own progress shows.
-cmake --build build -j "$(nproc)" --target kwazzle kzadd kzsysop kzblt
+. tools/demo-board.sh
+demo_build
 
 name=$(printf '%s' "${1:-DEMO CALLER}" | tr 'a-z' 'A-Z' | cut -c1-25)
-top=$(pwd)
-board="$top/build/demo-board"
-share="$top/build/share/kwazzle"
-mkdir -p "$board"
-cd "$board"
-
-# The door's folder: configuration, help files, and the puzzles loaded from the shipped list.
-if [ ! -f KWAZZLE.CNF ]; then
-  printf 'I\r\n80\r\n15\r\n5\r\n5\r\n0\r\n' > KWAZZLE.CNF
-fi
-cp "$share/KWZHELP" "$share/KWZHELPG" . 2>/dev/null || true
-if [ ! -f WORDS.DAT ]; then
-  cp "$share/WORDS.TXT" WORDS.TXT
-  "$top/build/bin/kzadd" WORDS.TXT KWAZZLE.CNF >/dev/null
-fi
+demo_board_setup
 
 # One node folder per caller, holding the door information a board would write for him. The
 # lock on it is held for as long as this demo's door runs.
@@ -49,6 +29,7 @@ put() { dd of="$sys" bs=1 seek="$1" conv=notrunc status=none; }
 printf 'Y' | put 11                    # colour graphics
 printf '%-25s' "$name" | put 84        # the caller's name
 printf '\074\000' | put 109           # 60 minutes left
+printf "\\$(printf '%03o' "$nodes")" | put 111   # the node number
 printf '%s' "$mark" | put 125          # node mark for the play lock
 
 echo

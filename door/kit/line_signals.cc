@@ -1,6 +1,7 @@
 #include "door/kit/line_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +83,22 @@ void StopLineSignals() {
 void DrainWakePipe() {
   char sink[64];
   while (::read(g_wake_read, sink, sizeof sink) > 0) {
+  }
+}
+
+bool WaitWritable(int fd) {
+  pollfd fds[2] = {{fd, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
+  for (;;) {
+    if (g_hangup_signal != 0) return false;
+    int ready = ::poll(fds, g_wake_read >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;
+    if (fds[1].revents != 0) {
+      DrainWakePipe();
+      continue;
+    }
+    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    if (fds[0].revents & POLLOUT) return true;
   }
 }
 

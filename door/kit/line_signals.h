@@ -21,4 +21,8 @@ void StopLineSignals();
 // Empties the wake pipe after it woke a poll.
 void DrainWakePipe();
 
+// Waits until `fd` takes more output: true, or false when the caller is gone (a hang-up signal,
+// or the descriptor reports an error or a hang-up).
+bool WaitWritable(int fd);
+
 }  // namespace kwazzle

@@ -126,22 +126,6 @@ LineRead SocketLine::ReadByte(KitClock::time_point deadline) {
   }
 }
 
-bool SocketLine::WaitWritable() {
-  pollfd fds[2] = {{fd_, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
-  for (;;) {
-    if (g_hangup_signal != 0) return false;
-    int ready = ::poll(fds, g_wake_read >= 0 ? 2 : 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return false;
-    if (fds[1].revents != 0) {
-      DrainWakePipe();
-      continue;
-    }
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
-    if (fds[0].revents & POLLOUT) return true;
-  }
-}
-
 void SocketLine::SendWire(std::string_view wire) {
   std::size_t done = 0;
   while (done < wire.size()) {
@@ -153,7 +137,7 @@ void SocketLine::SendWire(std::string_view wire) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitWritable()) gone_ = true;
+      if (!WaitWritable(fd_)) gone_ = true;
     } else {
       gone_ = true;  // EPIPE, ECONNRESET: the caller is gone
     }

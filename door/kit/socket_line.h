@@ -44,7 +44,6 @@ class SocketLine : public CallerLine {
 
  private:
   void SendWire(std::string_view wire);
-  bool WaitWritable();
   // One read of what the socket holds (not waiting); false when the caller is gone.
   bool ReadAvailable();
 

@@ -122,22 +122,6 @@ LineRead StdioLine::ReadByte(KitClock::time_point deadline) {
   }
 }
 
-bool StdioLine::WaitWritable() {
-  pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
-  for (;;) {
-    if (g_hangup_signal != 0) return false;
-    int ready = ::poll(fds, g_wake_read >= 0 ? 2 : 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return false;
-    if (fds[1].revents != 0) {
-      DrainWakePipe();
-      continue;
-    }
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
-    if (fds[0].revents & POLLOUT) return true;
-  }
-}
-
 void StdioLine::Send(std::string_view bytes) {
   std::string blanked;
   if (out_is_terminal_ && bytes.find('\xff') != std::string_view::npos) {
@@ -161,7 +145,7 @@ void StdioLine::Send(std::string_view bytes) {
     } else if (n < 0 && errno == EINTR) {
       if (g_hangup_signal != 0) output_gone_ = true;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitWritable()) output_gone_ = true;
+      if (!WaitWritable(out_fd_)) output_gone_ = true;
     } else {
       output_gone_ = true;  // a broken pipe or a dead terminal: the caller is gone
     }

@@ -44,8 +44,6 @@ class StdioLine : public CallerLine {
   void Drain() override;
 
  private:
-  bool WaitWritable();
-
   int in_fd_;
   int out_fd_;
   bool started_ = false;
