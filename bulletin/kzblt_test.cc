@@ -82,6 +82,7 @@ class KzbltTest : public ::testing::Test {
     run.program = BinPath("kzblt");
     run.args = std::move(args);
     run.cwd = dir_.path();
+    run.env = {{"KWAZZLE_CHARSET", "cp437"}};
     return testing::RunProcess(run);
   }
   void WriteOldBulletins() {
@@ -229,17 +230,21 @@ TEST_F(KzbltTest, NoArgumentsGiveTheUsageText) {
   WriteBytes(dir_.File(kUserFileName), UserFileOf(ThirtyPlayers()));
   ProcessResult r = Run({});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, std::string(kBanner) +
-                       "Syntax: \n"
-                       "KZBLT \\path\\filename [/Znum]\n"
-                       "\n"
-                       "where  \\path\\filename is the filename for bulletin output\n"
-                       "                      and a \"G\" is appended for graphics version\n"
-                       "       /Z   is optional, to leave out zero scores\n"
-                       "       num  is how many entries for bulletin\n"
-                       "\n"
-                       "Example:  KZBLT \\PCB\\GEN\\BLT5 /Z20\n"
-                       "\n");
+  EXPECT_EQ(r.out, kBanner);
+  // The usage shows the Linux form of the paths: back-slashes would be eaten by the shell.
+  EXPECT_EQ(r.err,
+            "Syntax: \n"
+            "kzblt /path/filename [/Znum]\n"
+            "\n"
+            "where  /path/filename is the filename for bulletin output\n"
+            "                      and a \"G\" is appended for graphics version\n"
+            "       /Z   is optional, to leave out zero scores\n"
+            "       num  is how many entries for bulletin\n"
+            "\n"
+            "       -h, --help  show this text;  --version  show the version\n"
+            "\n"
+            "Example:  kzblt /bbs/gen/blt5 /Z20\n"
+            "\n");
   EXPECT_EQ(FileNamesIn(dir_.path()), std::set<std::string>{kUserFileName});
 }
 
@@ -284,9 +289,9 @@ TEST_F(KzbltTest, ErrorExitsLeaveTheFormerBulletins) {
     WriteOldBulletins();
     ProcessResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, c.code);
-    ASSERT_TRUE(r.out.starts_with(kBanner)) << r.out;
-    std::string report = r.out.substr(std::string(kBanner).size());
-    if (c.args.size() > 1) report = report.substr(report.find('\n') + 1);  // the count notice
+    EXPECT_EQ(r.out, std::string(kBanner) +
+                         (c.args.size() > 1 ? "Processing just 20 scores..\n" : ""));
+    const std::string& report = r.err;
     EXPECT_TRUE(report.starts_with("Runtime error " + std::to_string(c.code) + ": ")) << report;
     EXPECT_TRUE(report.ends_with(")\n")) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
@@ -318,7 +323,7 @@ TEST_F(KzbltTest, BulletinsNeverReplaceTheGamesFiles) {
     for (const auto& [name, bytes] : game) WriteBytes(dir_.File(name), bytes);
     ProcessResult r = Run({c.target});
     EXPECT_EQ(r.exit_code, 5);
-    EXPECT_NE((r.out + r.err).find("Runtime error 5: create " + c.target + " (access denied: " +
+    EXPECT_NE(r.err.find("Runtime error 5: create " + c.target + " (access denied: " +
                                    c.reason + ")\n"),
               std::string::npos)
         << r.out << r.err;
@@ -351,7 +356,8 @@ TEST_F(KzbltTest, WriteTheDiskCannotTakeLeavesTheFormerBulletins) {
       r = testing::RunProcess(run);
     }
     EXPECT_EQ(r.exit_code, 101);
-    EXPECT_NE((r.out + r.err).find("Runtime error 101: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_TRUE(r.err.starts_with("Runtime error 101: ")) << r.err;
     ExpectOldBulletins();
     EXPECT_EQ(ReadBytes(dir_.File(kUserFileName)), users);
     EXPECT_EQ(FileNamesIn(dir_.path()), (std::set<std::string>{"BLT5", "BLT5G", kUserFileName}));

@@ -1,5 +1,4 @@
 // kzblt: writes the score bulletins from USERS.DAT in the current directory.
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -10,9 +9,6 @@
 int main(int argc, char** argv) {
   kwazzle::IgnoreFileSizeSignal();
   std::vector<std::string> args(argv + 1, argv + argc);
-  kwazzle::ConsoleStream console(std::cout, kwazzle::WantsUtf8Console());
-  std::ostream out(&console);
-  int code = kwazzle::RunKzblt(args, out);
-  out.flush();
-  return code;
+  kwazzle::ToolConsole console;
+  return kwazzle::RunKzblt(args, console.out, console.err);
 }

@@ -7,13 +7,14 @@
 #include "common/io_status.h"
 #include "common/record_file.h"
 #include "common/score_sort.h"
+#include "common/tool_options.h"
 #include "common/user_file.h"
 
 namespace kwazzle {
 namespace {
 
-int Report(const IoStatus& status, std::ostream& out) {
-  out << RunTimeErrorLine(status) << "\n";
+int Report(const IoStatus& status, std::ostream& err) {
+  err << RunTimeErrorLine(status) << "\n";
   return status.code;
 }
 
@@ -23,21 +24,26 @@ std::string KzbltBanner() { return "KZBLT: Kwazzle High Scores Bulletin v1.2\n\n
 
 std::string KzbltUsage() {
   return "Syntax: \n"
-         "KZBLT \\path\\filename [/Znum]\n"
+         "kzblt /path/filename [/Znum]\n"
          "\n"
-         "where  \\path\\filename is the filename for bulletin output\n"
+         "where  /path/filename is the filename for bulletin output\n"
          "                      and a \"G\" is appended for graphics version\n"
          "       /Z   is optional, to leave out zero scores\n"
          "       num  is how many entries for bulletin\n"
          "\n"
-         "Example:  KZBLT \\PCB\\GEN\\BLT5 /Z20\n"
+         "       -h, --help  show this text;  --version  show the version\n"
+         "\n"
+         "Example:  kzblt /bbs/gen/blt5 /Z20\n"
          "\n";
 }
 
-int RunKzblt(const std::vector<std::string>& args, std::ostream& out) {
+int RunKzblt(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (auto answered = AnswerStandardOptions("kzblt", KzbltUsage(), args, out, err)) {
+    return *answered;
+  }
   out << KzbltBanner();
   if (args.empty()) {
-    out << KzbltUsage();
+    err << KzbltUsage();
     return kExitRefused;
   }
   BulletinSettings settings = BulletinSettingsFrom(args);
@@ -46,7 +52,7 @@ int RunKzblt(const std::vector<std::string>& args, std::ostream& out) {
   // Every record is read, however many; the file is only read, never opened for writing.
   std::vector<UserRecord> players;
   IoStatus status = LoadUserFile(kUserFileName, players);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   if (players.empty()) {
     out << "No users in database to process.\n";
     return kExitOk;
@@ -58,12 +64,12 @@ int RunKzblt(const std::vector<std::string>& args, std::ostream& out) {
   const std::string color_name = ColorBulletinName(plain_name);
   for (const std::string* target : {&plain_name, &color_name}) {
     status = CheckBulletinTarget(*target, GameFiles());
-    if (!status.ok()) return Report(status, out);
+    if (!status.ok()) return Report(status, err);
   }
   status = ReplaceFileWith(plain_name, PlainBulletin(entries, settings.EntryLimit));
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   status = ReplaceFileWith(color_name, ColorBulletin(entries, settings.EntryLimit));
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   return kExitOk;
 }
 

@@ -16,6 +16,20 @@ struct ConfigCase {
   DoorConfig expected;
 };
 
+// The commented sample that ships with the programs reads as the defaults, remarks and all.
+TEST(DoorConfigTest, TheShippedSampleReadsAsTheDefaults) {
+  DoorConfig config;
+  config.PhraseCount = config.GuessSeconds = config.SolvePoints = config.MaxBonusDiscs =
+      config.DailyLimit = -1;
+  IoStatus status = ReadDoorConfig(testing::SourcePath("data/KWAZZLE.CNF"), config);
+  ASSERT_TRUE(status.ok()) << status.detail;
+  EXPECT_EQ(config.PhraseCount, 80);
+  EXPECT_EQ(config.GuessSeconds, 10);
+  EXPECT_EQ(config.SolvePoints, 5);
+  EXPECT_EQ(config.MaxBonusDiscs, 5);
+  EXPECT_EQ(config.DailyLimit, 0);
+}
+
 TEST(DoorConfigTest, ReadsTheFiveSettings) {
   const ConfigCase cases[] = {
       {"complete file", "I\r\n80\r\n10\r\n5\r\n5\r\n0\r\n", {80, 10, 5, 5, 0}},

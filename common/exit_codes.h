@@ -6,6 +6,8 @@ namespace kwazzle {
 inline constexpr int kExitOk = 0;
 // A tool's refused or aborted run (usage text, missing input, ABORT).
 inline constexpr int kExitRefused = 1;
+// An option the program does not know (-x, --anything): the usual Linux code for a usage error.
+inline constexpr int kExitUnknownOption = 2;
 // DOS error numbers, kept because batch files on the board test them.
 inline constexpr int kExitFileNotFound = 2;
 inline constexpr int kExitPathNotFound = 3;

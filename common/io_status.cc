@@ -58,11 +58,18 @@ static const char* Meaning(int code) {
   }
 }
 
+static std::string PlaceAndMeaning(const IoStatus& status) {
+  std::string text = status.operation + " " + status.file + " (" + Meaning(status.code);
+  if (!status.detail.empty()) text += ": " + status.detail;
+  return text + ")";
+}
+
 std::string RunTimeErrorLine(const IoStatus& status) {
-  std::string line = "Runtime error " + std::to_string(status.code) + ": " + status.operation +
-                     " " + status.file + " (" + Meaning(status.code);
-  if (!status.detail.empty()) line += ": " + status.detail;
-  return line + ")";
+  return "Runtime error " + std::to_string(status.code) + ": " + PlaceAndMeaning(status);
+}
+
+std::string DoorRunTimeErrorText(const IoStatus& status) {
+  return "Runtime error: " + std::to_string(status.code) + " at " + PlaceAndMeaning(status);
 }
 
 }  // namespace kwazzle

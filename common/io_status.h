@@ -27,4 +27,8 @@ int DosErrorForWrite(int errno_value);
 // "Runtime error 2: cannot open USERS.DAT (file not found)".
 std::string RunTimeErrorLine(const IoStatus& status);
 
+// The door's fatal-error message for the same failure: "Runtime error: ", the number and the
+// place, e.g. "Runtime error: 100 at read WORDS.DAT (disk read error: record 4 is cut short)".
+std::string DoorRunTimeErrorText(const IoStatus& status);
+
 }  // namespace kwazzle

@@ -57,6 +57,15 @@ TEST_F(CommandMenuTest, OnePassInColourThenQuit) {
   }
 }
 
+// An arrow key at the menu types nothing: the command after it is read as if alone.
+TEST_F(CommandMenuTest, AnArrowKeyBeforeACommandIsIgnored) {
+  Kit.ColorCapable = true;
+  Kit.MinutesAtStart = 60;
+  line.Type("\x1b[A\x1b[Dq\r");
+  CommandMenu();
+  EXPECT_EQ(line.sent(), "\r\n" + CommandList("You have 0 discs.") + Prompt(60) + "q\r\n");
+}
+
 TEST_F(CommandMenuTest, WithoutColourTheSameTexts) {
   line.Type("Qz\r");
   CommandMenu();
@@ -146,7 +155,7 @@ TEST_F(CommandMenuTest, HelpShowsTheHelpFile) {
   for (const char* typed : {"h", "H", "?"}) {
     SCOPED_TRACE(typed);
     line.ClearSent();
-    line.Type(std::string(typed) + "\rq\r");
+    line.Type(std::string(typed) + "\r\rq\r");  // the help waits for Enter at its end
     CommandMenu();
     EXPECT_NE(line.sent().find("How to play Kwazzle\r\n"), std::string::npos);
     EXPECT_NE(line.sent().find("Q quit\r\n"), std::string::npos);

@@ -27,7 +27,7 @@ namespace {
 constexpr std::size_t kUserBlockRecords = 1024;
 constexpr std::size_t kPuzzleBlockRecords = 256;
 
-[[noreturn]] void FailOn(const IoStatus& status) { KitFatalError(RunTimeErrorLine(status)); }
+[[noreturn]] void FailOn(const IoStatus& status) { KitFatalError(DoorRunTimeErrorText(status)); }
 
 void Check(const IoStatus& status) {
   if (!status.ok()) FailOn(status);
@@ -242,9 +242,10 @@ bool TakePuzzleForPlay(std::int32_t number, std::uint8_t mark, PhraseRecord& out
   Check(GuardRecords(fd, number - 1, 1, LockMode::kExclusive, kWords));
   PhraseRecord fresh;
   bool taken = false;
-  // A PlayLock already set is stale here: this door holds the play hold, so the door that
-  // set it is gone. Its caller's attempt ended with it; this caller may play.
-  if (ReadGuardedPuzzle(fd, number, fresh) && fresh.Solved == 0) {
+  // Only Solved = 1 is solved, as the puzzle choice has it. A PlayLock already set is stale
+  // here: this door holds the play hold, so the door that set it is gone. Its caller's
+  // attempt ended with it; this caller may play.
+  if (ReadGuardedPuzzle(fd, number, fresh) && fresh.Solved != 1) {
     fresh.PlayLock = mark;
     WriteGuardedPuzzle(fd, number, fresh);
     out = fresh;

@@ -244,7 +244,7 @@ TEST(PlayEndToEndTest, TheShippedColourHelpFileShowsWithoutItsCodes) {
   Board board;
   board.Write("KWZHELP", testing::ReadBytes(testing::SourcePath("data/KWZHELP")));
   board.Write("KWZHELPG", testing::ReadBytes(testing::SourcePath("data/KWZHELPG")));
-  const testing::ProcessResult run = board.RunDoor("x?\rq\r");
+  const testing::ProcessResult run = board.RunDoor("x?\r\rq\r");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string out = AfterStartKey(run.out);
   EXPECT_NE(out.find("How to play Kwazzle"), std::string::npos);

@@ -13,6 +13,14 @@ namespace {
 
 const std::string r(kRed), g(kGreen), y(kYellow), m(kMagenta), w(kWhite), n(kNormal);
 
+// An unsolved puzzle whose Solved byte is neither 0 nor 1, as a damaged or foreign file may
+// hold it.
+PhraseRecord OddlySolved(std::string_view text) {
+  PhraseRecord puzzle = Puzzle(text);
+  puzzle.Solved = 2;
+  return puzzle;
+}
+
 class CanPlayTest : public GameTest {
  protected:
   void SetUp() override {
@@ -79,6 +87,9 @@ TEST_F(CanPlayTest, RefusesInOrderAndExplains) {
        tried_text + offer_two + "1"},
       {"an open puzzle not tried today", 1, Puzzle("HELLO, WORLD"), false, 2, "", true, true, false,
        ""},
+      // Only Solved = 1 is solved; the quiet scan still wants Solved = 0.
+      {"a Solved byte of 2 is no solve", 1, OddlySolved("HELLO, WORLD"), false, 0, "", true, false,
+       false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,6 +255,17 @@ TEST_F(TryPuzzleTest, APuzzleLostAtTheLastMomentCostsNothing) {
     EXPECT_EQ(PuzzleOnDisk(2).PlayLock, '5');
     EXPECT_EQ(PuzzleOnDisk(2).AttemptCount, 0);
   }
+}
+
+TEST_F(TryPuzzleTest, APuzzleWithAnOddSolvedByteAndNoLockIsPlayed) {
+  NewVisit(0);
+  WritePuzzles({Puzzle("ONE"), OddlySolved("TWO")});
+  line.ClearSent();
+  line.Type("z");
+  TryPuzzle(2);
+  EXPECT_EQ(line.sent().find("locked by another user"), std::string::npos) << line.sent();
+  EXPECT_EQ(PuzzleOnDisk(2).AttemptCount, 1);
+  EXPECT_EQ(PuzzleOnDisk(2).PlayLock, ' ');
 }
 
 TEST_F(TryPuzzleTest, NextAvailableScansForwardOnly) {

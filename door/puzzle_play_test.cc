@@ -302,6 +302,22 @@ TEST_F(PlayPuzzleTest, AWholeAttemptWithoutColour) {
   EXPECT_EQ(EncodePhraseRecord(PuzzleOnDisk(2)), EncodePhraseRecord(Puzzle("HELLO, WORLD")));
 }
 
+// An arrow key is no guess: the turn goes on waiting, and the letter after it counts.
+TEST_F(PlayPuzzleTest, AnArrowKeyDuringATurnIsNoGuess) {
+  line.Type("\x1b[Al\x1bOBz");
+  EXPECT_TRUE(Play(1));
+  const std::string& sent = line.sent();
+  EXPECT_NE(sent.find("10 seconds to guess a letter: l    \r\nYou guessed right!"),
+            std::string::npos)
+      << sent;
+  EXPECT_NE(sent.find("10 seconds to guess a letter: z    \r\nIncorrect letter."),
+            std::string::npos)
+      << sent;
+  EXPECT_EQ(sent.find("[A"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("OB"), std::string::npos) << sent;
+  EXPECT_EQ(Door.CallerRecord.Score, 3);
+}
+
 TEST_F(PlayPuzzleTest, ASolveInColourAfterAnEarlierCaller) {
   PhraseRecord almost = Puzzle("HELLO, WORLD", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   almost.AttemptCount = 4;

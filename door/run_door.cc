@@ -63,7 +63,7 @@ void RunDoor(const std::vector<std::string>& args) {
   OpenDoorDataFiles();
 
   const IoStatus settings = ReadDoorConfig(Kit.ConfigPath, Door.Settings);
-  if (!settings.ok()) KitFatalError(RunTimeErrorLine(settings));
+  if (!settings.ok()) KitFatalError(DoorRunTimeErrorText(settings));
 
   if (FindOrRegisterCaller()) {
     DisplayLine(ColorCode(Color::kWhite) + "You are a new Kwazzle player.");

@@ -169,12 +169,16 @@ TEST(DoorStart, FailedFileOperationsEndWithExit99NamingTheFile) {
     std::string config;         // KWAZZLE.CNF
     bool users_is_folder;
     bool words_is_folder;
-    std::string named;          // in the error log and shown to the caller
+    std::string named;          // the message in the error log and shown to the caller
   };
   const Case cases[] = {
-      {"a malformed setting", "I\r\n8O\r\n", false, false, "KWAZZLE.CNF"},
-      {"USERS.DAT cannot be opened", ConfigBytes(), true, false, "open USERS.DAT"},
-      {"WORDS.DAT cannot be opened", ConfigBytes(), false, true, "open WORDS.DAT"},
+      {"a malformed setting", "I\r\n8O\r\n", false, false,
+       "Runtime error: 106 at read KWAZZLE.CNF (invalid numeric format: line 2 holds \"8O\", "
+       "which is not a number)"},
+      {"USERS.DAT cannot be opened", ConfigBytes(), true, false,
+       "Runtime error: 5 at open USERS.DAT (access denied: Is a directory)"},
+      {"WORDS.DAT cannot be opened", ConfigBytes(), false, true,
+       "Runtime error: 5 at open WORDS.DAT (access denied: Is a directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,8 +195,9 @@ TEST(DoorStart, FailedFileOperationsEndWithExit99NamingTheFile) {
     }
     const testing::ProcessResult run = board.RunDoor("x");
     EXPECT_EQ(run.exit_code, 99);
-    EXPECT_NE(board.Read("$door.err").find(c.named), std::string::npos) << board.Read("$door.err");
-    EXPECT_NE(run.out.find(c.named), std::string::npos) << run.out;
+    EXPECT_NE(board.Read("$door.err").find("\r\n" + c.named + "\r\n"), std::string::npos)
+        << board.Read("$door.err");
+    EXPECT_NE(run.out.find(c.named + "\r\n"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with(Screen({kFatalLine, kCrLf}))) << run.out;
     if (!c.users_is_folder) {
       EXPECT_EQ(board.Read("USERS.DAT"), UsersBytes({kMary}));

@@ -1,5 +1,5 @@
-// RunDoor in-process on a MemoryLine: the visit's disc tally from the new-day rule, and the
-// door state a visit ends with.
+// RunDoor in-process on a MemoryLine: the visit's disc tally from the new-day rule, the door
+// state a visit ends with, and every prompt of a visit sent before its wait.
 #include "door/run_door.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +69,60 @@ TEST_F(RunDoorTest, SettingsTheFileLeavesOutKeepTheirStartValues) {
   EXPECT_EQ(Door.Settings.MaxBonusDiscs, 5);
   EXPECT_EQ(Door.Settings.DailyLimit, 0);
   EXPECT_TRUE(line.sent().starts_with(StartScreen(true, Arrival::kFirstPlayer)));
+}
+
+
+// A line that counts the waits for a key at which the kit still held output back.
+class WaitWatchLine : public MemoryLine {
+ public:
+  int waits = 0;
+  int waits_with_output_held = 0;
+  LineRead ReadByte(KitClock::time_point deadline) override {
+    ++waits;
+    if (!Kit.PendingOutput.empty()) ++waits_with_output_held;
+    return MemoryLine::ReadByte(deadline);
+  }
+};
+
+class WholeVisitTest : public DoorTestOn<WaitWatchLine> {
+ protected:
+  void SetUp() override {
+    DoorTestOn<WaitWatchLine>::SetUp();
+    EnterFolder(board_.dir().path());
+  }
+  Board board_;
+};
+
+// Every prompt of a visit (the start key, the menu, the paged views, a help file's pause, the
+// countdown of a turn) is on the caller's screen before the door waits for the answer.
+TEST_F(WholeVisitTest, EveryWaitFindsTheScreenSent) {
+  std::vector<UserRecord> players;
+  for (int i = 0; i < 40; ++i) {
+    players.push_back(Player("PLAYER " + std::to_string(i), static_cast<std::int16_t>(i % 7)));
+  }
+  players.push_back(Player("JOHN SMITH", 3));
+  board_.Write("USERS.DAT", UsersBytes(players));
+  board_.Write("KWZHELPG", "Page one\r\n@PAUSE@Page two\r\n");
+  line.Type("x");
+  line.Type("S\r\r\r\r");  // the scoreboard, two More pauses and its closing prompt
+  line.Type("C\r\r");      // the status chart and its closing prompt
+  line.Type("H\r\r");      // the help file and its pause
+  line.Type("1\r");        // puzzle 1, answered after two steps of the countdown
+  line.Pause(std::chrono::milliseconds(2500));
+  line.Type("#Q\r");
+  try {
+    RunDoor(board_.DoorArgs());
+    ADD_FAILURE() << "the visit did not end";
+  } catch (const KitEnd& end) {
+    EXPECT_EQ(end.exit_code, 0);
+  }
+  for (std::string_view shown : {"More? (Y/N/NS)", "Press (Enter) to continue:", "Page two",
+                                 "(9) ", "Incorrect letter.", "Returning to system."}) {
+    EXPECT_NE(line.sent().find(shown), std::string::npos) << shown;
+  }
+  EXPECT_GT(line.waits, 15);
+  EXPECT_EQ(line.waits_with_output_held, 0);
+  EXPECT_TRUE(Kit.PendingOutput.empty());
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ ProcessRun KzaddIn(const TempDir& dir) {
   ProcessRun run;
   run.program = BinPath("kzadd");
   run.cwd = dir.path();
+  run.env = {{"KWAZZLE_CHARSET", "cp437"}};
   return run;
 }
 
@@ -139,9 +140,7 @@ TEST(KzaddFaults, RecordsTheDiskCannotTakeChangeNothing) {
       after = FilesIn(dir.path());
     }
     EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
-    EXPECT_NE((result.out + result.err).find("Runtime error 101: write WORDS.DAT"),
-              std::string::npos)
-        << result.out << result.err;
+    EXPECT_TRUE(result.err.starts_with("Runtime error 101: write WORDS.DAT")) << result.err;
     Files expected = c.before;
     expected["WORDS.BAK"] = c.before.at("WORDS.TXT");  // the backup is made first
     EXPECT_EQ(Differences(after, expected), "");
@@ -171,8 +170,7 @@ TEST(KzaddFaults, ABackupTheDiskCannotTakeIsAFailureThatChangesNothing) {
   const testing::TinyDiskRun tiny = testing::RunOnTinyDisk(KzaddIn(dir), before, 0);
   if (!tiny.mounted) GTEST_SKIP() << "no file system can be mounted here";
   EXPECT_EQ(tiny.process.exit_code, 29);  // DOS's write fault
-  EXPECT_NE(tiny.process.out.find("Trouble running COMMAND.COM \xFE Dos error #29"),
-            std::string::npos);
+  EXPECT_EQ(tiny.process.err, "Trouble running COMMAND.COM \xFE Dos error #29\n");
   EXPECT_EQ(Differences(tiny.files, before), "");
 }
 
@@ -236,10 +234,7 @@ TEST(KzaddFaults, AListThatIsNoFileIsRefusedAtOnce) {
   const ProcessResult result = testing::RunProcess(run);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 5);
-  EXPECT_NE((result.out + result.err)
-                .find("Runtime error 5: open LIST (access denied: not a regular file)"),
-            std::string::npos)
-      << result.out;
+  EXPECT_EQ(result.err, "Runtime error 5: open LIST (access denied: not a regular file)\n");
   EXPECT_EQ(Differences(FilesIn(dir.path()), before), "");
 }
 

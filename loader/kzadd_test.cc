@@ -132,6 +132,7 @@ struct Case {
   Files before;
   std::vector<std::string> args;
   std::string console;  // after the title lines
+  std::string errors = "";  // standard error
   int exit_code;
   Files after;          // every file in the folder afterwards
   std::vector<std::string> folders = {};  // made before the run; must still be there
@@ -144,7 +145,7 @@ void RunCases(const std::vector<Case>& cases) {
     board.Put(c.before, c.folders);
     ProcessResult result = board.Run(c.args);
     EXPECT_EQ(result.out, kTitle + c.console);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, c.errors);
     EXPECT_EQ(result.exit_code, c.exit_code);
     Files after = FilesIn(board.dir.path());
     EXPECT_EQ(after.size(), c.after.size());
@@ -319,42 +320,46 @@ TEST(KzaddTest, RefusalsAndErrorsChangeNothing) {
       {.name = "missing phrase list: nothing created",
        .before = {{"KWAZZLE.CNF", Config("80")}},
        .args = {},
-       .console = kDefaults + Desires(80) + "Cannot find input file: WORDS.TXT\n",
+       .console = kDefaults + Desires(80),
+       .errors = "Cannot find input file: WORDS.TXT\n",
        .exit_code = 1,
        .after = {{"KWAZZLE.CNF", Config("80")}}},
       {.name = "a folder is no phrase list",
        .before = {{"KWAZZLE.CNF", Config("80")}},
        .args = {"LISTS"},
-       .console = Desires(80) + "Cannot find input file: LISTS\n",
+       .console = Desires(80),
+       .errors = "Cannot find input file: LISTS\n",
        .exit_code = 1,
        .after = {{"KWAZZLE.CNF", Config("80")}},
        .folders = {"LISTS"}},
       {.name = "missing configuration: run-time error before WORDS.DAT is created",
        .before = {{"WORDS.TXT", PhraseLines(1, 5)}},
        .args = {},
-       .console = std::string(kDefaults) +
-                  "Runtime error 2: open KWAZZLE.CNF (file not found: No such file or directory)\n",
+       .console = std::string(kDefaults),
+       .errors = "Runtime error 2: open KWAZZLE.CNF (file not found: No such file or directory)\n",
        .exit_code = 2,
        .after = {{"WORDS.TXT", PhraseLines(1, 5)}}},
       {.name = "missing configuration with a data file: the data file untouched",
        .before = without(ready, "KWAZZLE.CNF"),
        .args = {"WORDS.TXT", "DOOR.CNF"},
-       .console = "Runtime error 2: open DOOR.CNF (file not found: No such file or directory)\n",
+       .console = "",
+       .errors = "Runtime error 2: open DOOR.CNF (file not found: No such file or directory)\n",
        .exit_code = 2,
        .after = without(ready, "KWAZZLE.CNF")},
       {.name = "configuration in a missing folder",
        .before = without(ready, "KWAZZLE.CNF"),
        .args = {"WORDS.TXT", "NOPE/KWAZZLE.CNF"},
-       .console = "Runtime error 3: open NOPE/KWAZZLE.CNF (path not found: No such file or "
-                  "directory)\n",
+       .console = "",
+       .errors = "Runtime error 3: open NOPE/KWAZZLE.CNF (path not found: No such file or "
+                 "directory)\n",
        .exit_code = 3,
        .after = without(ready, "KWAZZLE.CNF")},
       {.name = "second line of the configuration not a number",
        .before = with(ready, "KWAZZLE.CNF", "I\r\n8O\r\n"),
        .args = {},
-       .console = std::string(kDefaults) +
-                  "Runtime error 106: read KWAZZLE.CNF (invalid numeric format: line 2 holds "
-                  "\"8O\", which is not a number)\n",
+       .console = std::string(kDefaults),
+       .errors = "Runtime error 106: read KWAZZLE.CNF (invalid numeric format: line 2 holds "
+                 "\"8O\", which is not a number)\n",
        .exit_code = 106,
        .after = with(ready, "KWAZZLE.CNF", "I\r\n8O\r\n")},
       // A backup that cannot be made is a failure with DOS's error number, and no WORDS.DAT
@@ -362,7 +367,8 @@ TEST(KzaddTest, RefusalsAndErrorsChangeNothing) {
       {.name = "WORDS.BAK is a folder: the copy cannot be made",
        .before = without(ready, "WORDS.DAT"),
        .args = {},
-       .console = kDefaults + Desires(80) + "Trouble running COMMAND.COM \xFE Dos error #5\n",
+       .console = kDefaults + Desires(80),
+       .errors = "Trouble running COMMAND.COM \xFE Dos error #5\n",
        .exit_code = 5,
        .after = without(ready, "WORDS.DAT"),
        .folders = {"WORDS.BAK"}},
@@ -370,52 +376,55 @@ TEST(KzaddTest, RefusalsAndErrorsChangeNothing) {
        .before = {{"WORDS.BAK", PhraseLines(1, 5)}, {"KWAZZLE.CNF", Config("80")},
                   {"WORDS.DAT", board}},
        .args = {"WORDS.BAK"},
-       .console = Desires(80) + "Trouble running COMMAND.COM \xFE Dos error #5\n",
+       .console = Desires(80),
+       .errors = "Trouble running COMMAND.COM \xFE Dos error #5\n",
        .exit_code = 5,
        .after = {{"WORDS.BAK", PhraseLines(1, 5)}, {"KWAZZLE.CNF", Config("80")},
                  {"WORDS.DAT", board}}},
       {.name = "the list is WORDS.DAT itself",
        .before = ready,
        .args = {"WORDS.DAT"},
-       .console = Desires(80) +
-                  "Runtime error 5: open WORDS.DAT (access denied: it is the phrase file itself)\n",
+       .console = Desires(80),
+       .errors = "Runtime error 5: open WORDS.DAT (access denied: it is the phrase file itself)\n",
        .exit_code = 5,
        .after = ready},
       // Mixed-up arguments: the rewrite of the list would empty these files.
       {.name = "the list is USERS.DAT",
        .before = with(ready, "USERS.DAT", users),
        .args = {"USERS.DAT"},
-       .console = Desires(80) +
-                  "Runtime error 5: open USERS.DAT (access denied: it is the user file)\n",
+       .console = Desires(80),
+       .errors = "Runtime error 5: open USERS.DAT (access denied: it is the user file)\n",
        .exit_code = 5,
        .after = with(ready, "USERS.DAT", users)},
       {.name = "the list is the configuration",
        .before = ready,
        .args = {"KWAZZLE.CNF"},
-       .console = Desires(80) + "Runtime error 5: open KWAZZLE.CNF (access denied: it is the "
-                                "configuration file)\n",
+       .console = Desires(80),
+       .errors = "Runtime error 5: open KWAZZLE.CNF (access denied: it is the configuration "
+                 "file)\n",
        .exit_code = 5,
        .after = ready},
       {.name = "the list holds NUL bytes: a data file, not text",
        .before = with(ready, "OLD.DAT", users),
        .args = {"OLD.DAT"},
-       .console = Desires(80) + "Runtime error 5: open OLD.DAT (access denied: not a text file: "
-                                "it holds NUL bytes)\n",
+       .console = Desires(80),
+       .errors = "Runtime error 5: open OLD.DAT (access denied: not a text file: it holds NUL "
+                 "bytes)\n",
        .exit_code = 5,
        .after = with(ready, "OLD.DAT", users)},
       {.name = "WORDS.DAT is a folder",
        .before = without(ready, "WORDS.DAT"),
        .args = {},
-       .console = kDefaults + Desires(80) +
-                  "Runtime error 5: open WORDS.DAT (access denied: Is a directory)\n",
+       .console = kDefaults + Desires(80),
+       .errors = "Runtime error 5: open WORDS.DAT (access denied: Is a directory)\n",
        .exit_code = 5,
        .after = without(ready, "WORDS.DAT"),
        .folders = {"WORDS.DAT"}},
       {.name = "WORDS.DAT ends in a part-record within the pass: read error before any change",
        .before = with(ready, "WORDS.DAT", cut),
        .args = {},
-       .console = kDefaults + Desires(80) +
-                  "Runtime error 100: read WORDS.DAT (disk read error: record 4 is cut short)\n",
+       .console = kDefaults + Desires(80),
+       .errors = "Runtime error 100: read WORDS.DAT (disk read error: record 4 is cut short)\n",
        .exit_code = 100,
        .after = with(ready, "WORDS.DAT", cut)},
   };
@@ -432,8 +441,8 @@ TEST(KzaddTest, PermissionFailuresWhenNotRoot) {
     ASSERT_EQ(chmod(b.dir.path().c_str(), 0555), 0);
     ProcessResult result = b.Run({});
     chmod(b.dir.path().c_str(), 0755);
-    EXPECT_EQ(result.out, std::string(kTitle) + kDefaults + Desires(80) +
-                              "Trouble running COMMAND.COM \xFE Dos error #5\n");
+    EXPECT_EQ(result.out, std::string(kTitle) + kDefaults + Desires(80));
+    EXPECT_EQ(result.err, "Trouble running COMMAND.COM \xFE Dos error #5\n");
     EXPECT_EQ(result.exit_code, 5);
     EXPECT_EQ(FilesIn(b.dir.path()), (Files{{"WORDS.TXT", PhraseLines(1, 5)},
                                             {"KWAZZLE.CNF", Config("80")},
@@ -445,9 +454,8 @@ TEST(KzaddTest, PermissionFailuresWhenNotRoot) {
     b.Put({{"WORDS.TXT", PhraseLines(1, 5)}, {"KWAZZLE.CNF", Config("80")}, {"WORDS.DAT", board}});
     ASSERT_EQ(chmod(b.dir.File("WORDS.TXT").c_str(), 0444), 0);
     ProcessResult result = b.Run({});
-    EXPECT_EQ(result.out, std::string(kTitle) + kDefaults + Desires(80) +
-                              "Runtime error 5: open WORDS.TXT (access denied: Permission "
-                              "denied)\n");
+    EXPECT_EQ(result.out, std::string(kTitle) + kDefaults + Desires(80));
+    EXPECT_EQ(result.err, "Runtime error 5: open WORDS.TXT (access denied: Permission denied)\n");
     EXPECT_EQ(result.exit_code, 5);
     EXPECT_EQ(FilesIn(b.dir.path()), (Files{{"WORDS.TXT", PhraseLines(1, 5)},
                                             {"WORDS.BAK", PhraseLines(1, 5)},
@@ -460,8 +468,8 @@ TEST(KzaddTest, Utf8ConsoleShowsTheSquareAsOneCharacter) {
   Board b;
   b.Put({{"WORDS.TXT", "One\r\n"}, {"KWAZZLE.CNF", Config("1")}}, {"WORDS.BAK"});
   ProcessResult result = b.Run({}, "utf8");
-  EXPECT_EQ(result.out, std::string(kTitle) + kDefaults + Desires(1) +
-                            "Trouble running COMMAND.COM \u25A0 Dos error #5\n");
+  EXPECT_EQ(result.out, std::string(kTitle) + kDefaults + Desires(1));
+  EXPECT_EQ(result.err, "Trouble running COMMAND.COM \u25A0 Dos error #5\n");
   EXPECT_EQ(result.exit_code, 5);
 }
 

@@ -87,10 +87,12 @@ class LoadJournalTest : public ::testing::Test {
     ASSERT_TRUE(testing::PathExists(dir_.File(kJournalName)));
   }
 
-  int Run(std::string& out) {
-    std::ostringstream console;
-    const int code = RunKzadd({}, console);
+  // kzadd run in the folder; its standard output and error.
+  int Run(std::string& out, std::string* err = nullptr) {
+    std::ostringstream console, errors;
+    const int code = RunKzadd({}, console, errors);
     out = console.str();
+    if (err != nullptr) *err = errors.str();
     return code;
   }
 
@@ -105,8 +107,8 @@ Files OneRun() {
   char* here = getcwd(nullptr, 0);
   EXPECT_EQ(chdir(dir.path().c_str()), 0);
   for (const auto& [name, bytes] : kBefore) WriteBytes(name, bytes);
-  std::ostringstream console;
-  EXPECT_EQ(RunKzadd({}, console), 0);
+  std::ostringstream console, errors;
+  EXPECT_EQ(RunKzadd({}, console, errors), 0);
   EXPECT_EQ(chdir(here), 0);
   free(here);
   return FilesIn(dir.path());
@@ -156,11 +158,10 @@ TEST_F(LoadJournalTest, AJournalReadsBackAsWrittenAndADamagedOneIsRefused) {
     CloseJournal(journal);
   }
   const Files state = FilesIn(dir_.path());
-  std::string out;
-  EXPECT_EQ(Run(out), kExitReadError);
-  EXPECT_NE(out.find("Runtime error 100: read KZADD.JNL (disk read error: the journal is "),
-            std::string::npos)
-      << out;
+  std::string out, err;
+  EXPECT_EQ(Run(out, &err), kExitReadError);
+  EXPECT_TRUE(err.starts_with("Runtime error 100: read KZADD.JNL (disk read error: the journal is "))
+      << err;
   EXPECT_EQ(FilesIn(dir_.path()), state);
 }
 
@@ -207,10 +208,11 @@ TEST_F(LoadJournalTest, TheNextRunFinishesTheCutShortRun) {
     for (const auto& [name, bytes] : kBefore) WriteBytes(name, bytes);
     KilledOnceTheJournalIsMade();
     c.meanwhile();
-    std::string out;
-    EXPECT_EQ(Run(out), 0) << out;
+    std::string out, err;
+    EXPECT_EQ(Run(out, &err), 0) << err;
     EXPECT_EQ(out, KzaddBanner() + "Using default parameters.\nDatabase desires 5 words..\n" +
-                       "Finishing the run that was cut short.\n" + c.note);
+                       "Finishing the run that was cut short.\n");
+    EXPECT_EQ(err, c.note);
     if (door_ >= 0) close(door_);
     door_ = -1;
     Files expected = one_run;
@@ -241,12 +243,10 @@ TEST_F(LoadJournalTest, AJournalOfAnotherBackupChangesNothing) {
   KilledOnceTheJournalIsMade();
   WriteBytes("WORDS.BAK", "Not the copy\r\n");
   const Files state = FilesIn(dir_.path());
-  std::string out;
-  EXPECT_EQ(Run(out), kExitReadError);
-  EXPECT_NE(out.find("Runtime error 100: read KZADD.JNL (disk read error: WORDS.BAK is not the "
-                     "copy it was made from)"),
-            std::string::npos)
-      << out;
+  std::string out, err;
+  EXPECT_EQ(Run(out, &err), kExitReadError);
+  EXPECT_EQ(err, "Runtime error 100: read KZADD.JNL (disk read error: WORDS.BAK is not the copy it "
+                 "was made from)\n");
   EXPECT_EQ(FilesIn(dir_.path()), state);
 }
 

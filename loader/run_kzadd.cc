@@ -11,6 +11,7 @@
 #include "common/exit_codes.h"
 #include "common/io_status.h"
 #include "common/replace_file.h"
+#include "common/tool_options.h"
 #include "common/user_file.h"
 #include "loader/backup_copy.h"
 #include "loader/load_journal.h"
@@ -20,8 +21,8 @@
 namespace kwazzle {
 namespace {
 
-int Report(const IoStatus& status, std::ostream& out) {
-  out << RunTimeErrorLine(status) << "\n";
+int Report(const IoStatus& status, std::ostream& err) {
+  err << RunTimeErrorLine(status) << "\n";
   return status.code;
 }
 
@@ -151,7 +152,7 @@ IoStatus RewriteList(const std::string& list_name, int backup_fd, std::int64_t r
 // Carries out an open journal: the records, then the list (unless the sysop has changed it
 // since, which then stays as it is), then the journal goes.
 IoStatus FinishJournal(const JournalFile& journal, int data_fd, int backup_fd,
-                       std::ostream& out) {
+                       std::ostream& err) {
   bool appends_failed = false;
   IoStatus status = ApplyJournal(data_fd, journal, kLoaderDataFileName, appends_failed);
   if (status.ok()) status = SyncDataFile(data_fd);
@@ -165,13 +166,13 @@ IoStatus FinishJournal(const JournalFile& journal, int data_fd, int backup_fd,
     status = RewriteList(list_name, backup_fd, journal.Trailer.RestOffset);
     if (!status.ok()) return status;
   } else if (!exists || !(list == journal.Trailer.Rest)) {
-    out << list_name << " was changed since: it is left as it is.\n";
+    err << list_name << " was changed since: it is left as it is.\n";
   }
   return RemoveJournal();
 }
 
 // A journal left by a run that was killed: that run is finished first.
-IoStatus FinishCutShortRun(std::ostream& out) {
+IoStatus FinishCutShortRun(std::ostream& out, std::ostream& err) {
   JournalFile journal;
   bool found = false;
   IoStatus status = OpenJournal(journal, found);
@@ -187,7 +188,7 @@ IoStatus FinishCutShortRun(std::ostream& out) {
     OpenFile data, backup_file;
     if (status.ok()) status = OpenDataFile(data, 0);
     if (status.ok()) status = OpenForReading(kBackupName, backup_file);
-    if (status.ok()) status = FinishJournal(journal, data.fd, backup_file.fd, out);
+    if (status.ok()) status = FinishJournal(journal, data.fd, backup_file.fd, err);
   }
   CloseJournal(journal);
   return status;
@@ -197,7 +198,23 @@ IoStatus FinishCutShortRun(std::ostream& out) {
 
 std::string KzaddBanner() { return "KZADD utility for Kwazzle door\nv1.2 (06/30/90)\n\n"; }
 
-int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
+std::string KzaddUsage() {
+  return "Usage: kzadd [PHRASEFILE [CONFIGFILE]]\n"
+         "Fills the solved and missing puzzles of WORDS.DAT in the current directory with the\n"
+         "next phrases of PHRASEFILE, and writes the phrases not used back into it.\n"
+         "\n"
+         "  PHRASEFILE   phrases, one a line (default WORDS.TXT); copied to WORDS.BAK first\n"
+         "  CONFIGFILE   the door configuration file, for PhraseCount (default KWAZZLE.CNF)\n"
+         "  -h, --help   show this text\n"
+         "  --version    show the version\n"
+         "\n"
+         "Example:  kzadd WORDS.TXT KWAZZLE.CNF\n";
+}
+
+int RunKzadd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (auto answered = AnswerStandardOptions("kzadd", KzaddUsage(), args, out, err)) {
+    return *answered;
+  }
   out << KzaddBanner();
   if (args.empty()) out << "Using default parameters.\n";
   const std::string list_name = args.size() >= 1 ? args[0] : kDefaultPhraseListName;
@@ -205,20 +222,20 @@ int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
 
   DoorConfig config;
   IoStatus status = ReadDoorConfig(config_name, config, 1);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   out << "Database desires " << config.PhraseCount << " words..\n";
 
   if (!CanOpenForReading(list_name)) {
-    out << "Cannot find input file: " << list_name << "\n";
+    err << "Cannot find input file: " << list_name << "\n";
     return kExitRefused;
   }
   status = CheckListIsAList(list_name, config_name);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
 
   LoaderLock lock;
   status = lock.Take();
-  if (status.ok()) status = FinishCutShortRun(out);
-  if (!status.ok()) return Report(status, out);
+  if (status.ok()) status = FinishCutShortRun(out, err);
+  if (!status.ok()) return Report(status, err);
 
   // WORDS.DAT is created only once the backup is made: a run refused before then leaves none.
   OpenFile data;
@@ -226,22 +243,22 @@ int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
   if (had_data_file) {
     status = OpenDataFile(data, 0);
     if (status.ok()) status = CheckPassReach(data.fd, config.PhraseCount, kLoaderDataFileName);
-    if (!status.ok()) return Report(status, out);
+    if (!status.ok()) return Report(status, err);
   }
 
   const BackupResult backup = CopyToBackup(list_name, kBackupName);
-  if (backup.NotText) return Report(Refused(list_name, "not a text file: it holds NUL bytes"), out);
+  if (backup.NotText) return Report(Refused(list_name, "not a text file: it holds NUL bytes"), err);
   if (backup.DosError != 0) {
     // Nothing was changed, but nothing was loaded either: a failure, with DOS's number.
-    out << TroubleLine(backup.DosError);
+    err << TroubleLine(backup.DosError);
     return backup.DosError;
   }
   if (!CanOpenForReading(kBackupName)) {
-    out << "No words available to add.\n";
+    err << "No words available to add.\n";
     return kExitRefused;
   }
   status = CheckListWritable(list_name);
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
 
   OpenFile backup_file;
   status = OpenForReading(kBackupName, backup_file);
@@ -253,7 +270,7 @@ int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
   }
   if (!status.ok()) {
     if (!had_data_file && data.fd >= 0) unlink(kLoaderDataFileName);  // still empty
-    return Report(status, out);
+    return Report(status, err);
   }
   for (std::int32_t puzzle : plan.StillInPlay) {
     out << "Puzzle " << puzzle << " is still being played: it is refilled next time.\n";
@@ -269,7 +286,7 @@ int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
     CloseJournal(journal);
     RemoveJournal();
     if (!had_data_file) unlink(kLoaderDataFileName);
-    return Report(status, out);
+    return Report(status, err);
   }
   if (status.ok()) status = SyncDataFile(data.fd);
   if (status.ok()) status = RewriteList(list_name, backup_file.fd, journal.Trailer.RestOffset);
@@ -279,7 +296,7 @@ int RunKzadd(const std::vector<std::string>& args, std::ostream& out) {
     status = IoFailed(DosErrorForWrite(errno), kLoaderDataFileName, "write", SystemWords());
   }
   data.fd = -1;
-  if (!status.ok()) return Report(status, out);
+  if (!status.ok()) return Report(status, err);
   return kExitOk;
 }
 

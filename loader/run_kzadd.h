@@ -14,12 +14,16 @@ inline constexpr const char* kLoaderDataFileName = "WORDS.DAT";
 
 // The title lines, each ended by "\n".
 std::string KzaddBanner();
+// What --help shows, each line ended by "\n".
+std::string KzaddUsage();
 
 // One run of kzadd in the current directory; `args` are the arguments after the program name:
-// [phrase-text-file [configuration-file]]. Returns the exit code: 0 when the pass ran; 1 for a
-// missing phrase list or a missing backup; the DOS error number when the backup copy could not
-// be made ("Trouble running COMMAND.COM ..."; nothing is changed then); otherwise the number
-// of the failed file operation.
+// [phrase-text-file [configuration-file]], or one of the standard options (--help, -h,
+// --version). The title and the progress lines go to `out`, every failure and refusal to
+// `err`. Returns the exit code: 0 when the pass ran; 1 for a missing phrase list or a missing
+// backup; the DOS error number when the backup copy could not be made ("Trouble running
+// COMMAND.COM ..."; nothing is changed then); otherwise the number of the failed file
+// operation.
 //
 // Nothing is lost whatever happens. Before anything changes, a list that is the phrase file,
 // the user file or the configuration, or that is no text (it holds NUL bytes), is refused.
@@ -28,6 +32,6 @@ std::string KzaddBanner();
 // done, so a run killed in between is finished by the next one: no phrase is loaded twice.
 // Records the disk cannot take are never left in part: the appended records go in whole or
 // not at all. Only one kzadd runs in a folder at a time; a second one waits.
-int RunKzadd(const std::vector<std::string>& args, std::ostream& out);
+int RunKzadd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace kwazzle

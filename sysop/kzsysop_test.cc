@@ -1,10 +1,13 @@
 // End-to-end runs of the real kzsysop in a fresh folder with scripted answers on standard
 // input, comparing the exact console bytes and the exact bytes of USERS.DAT left behind.
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "common/cp437.h"
 #include "common/user_file.h"
 #include "testing/folder_listing.h"
 #include "testing/full_disk.h"
@@ -50,8 +53,7 @@ constexpr std::string_view kEditMenu =
 constexpr std::string_view kDeletePrompt = "Enter record number to delete (0=none): ";
 constexpr std::string_view kEditPrompt = "Enter record number to edit (0=none): ";
 constexpr std::string_view kFieldPrompt = "Enter field number to change (0=done) : ";
-constexpr std::string_view kInputEndedLine =
-    "\nInput ended: nothing saved, USERS.DAT is unchanged.\n";
+constexpr std::string_view kInputEndedError = "Input ended: nothing saved, USERS.DAT is unchanged.\n";
 constexpr std::string_view kNotANumberLine = "Please enter a number.\n";
 
 std::string Menu(std::string_view flags) {
@@ -101,15 +103,17 @@ std::string Fields(const UserRecord& r) {
 
 class KzsysopTest : public ::testing::Test {
  protected:
-  ProcessResult Run(std::vector<std::string> args, std::string input) {
+  // A run on a code page 437 console; standard error must stay empty unless `failing`.
+  ProcessResult Run(std::vector<std::string> args, std::string input, bool failing = false) {
     ProcessRun run;
     run.program = BinPath("kzsysop");
     run.args = std::move(args);
     run.cwd = dir_.path();
     run.input = std::move(input);
+    run.env = {{"KWAZZLE_CHARSET", "cp437"}};
     ProcessResult r = testing::RunProcess(run);
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.err, "");
+    if (!failing) EXPECT_EQ(r.err, "");
     return r;
   }
   std::string WriteUsers(const std::vector<UserRecord>& records) {
@@ -134,10 +138,11 @@ TEST_F(KzsysopTest, EmptyFileHasNoUsersToProcess) {
 }
 
 TEST_F(KzsysopTest, MissingFileIsFileNotFoundAndNothingIsCreated) {
-  ProcessResult r = Run({"U"}, "");
+  ProcessResult r = Run({"U"}, "", true);
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_TRUE(r.out.starts_with(std::string(kTitle) + "Runtime error 2: ")) << r.out;
-  EXPECT_TRUE(r.out.ends_with("\n"));
+  EXPECT_EQ(r.out, kTitle);
+  EXPECT_TRUE(r.err.starts_with("Runtime error 2: ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\n"));
   EXPECT_TRUE(FileNamesIn(dir_.path()).empty());
 }
 
@@ -145,11 +150,42 @@ TEST_F(KzsysopTest, PartRecordIsAReadErrorBeforeTheMenu) {
   std::string bytes = EncodeUserFile(Numbered(2)) + "short";
   WriteBytes(Users(), bytes);
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"U"}}) {
-    ProcessResult r = Run(args, "5\n");
+    ProcessResult r = Run(args, "5\n", true);
     EXPECT_EQ(r.exit_code, 100);
-    EXPECT_TRUE(r.out.starts_with(std::string(kTitle) + "Runtime error 100: ")) << r.out;
-    EXPECT_EQ(r.out.find("Enter option"), std::string::npos);
+    EXPECT_EQ(r.out, kTitle);
+    EXPECT_TRUE(r.err.starts_with("Runtime error 100: ")) << r.err;
     EXPECT_EQ(UsersNow(), bytes);
+  }
+}
+
+// The sysop's console: box characters as UTF-8 on a UTF-8 locale, as code page 437 bytes
+// otherwise, and KWAZZLE_CHARSET above the locale either way.
+TEST_F(KzsysopTest, ConsoleCharsetFollowsTheLocale) {
+  locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (utf8_locale == locale_t{}) GTEST_SKIP() << "no C.UTF-8 locale here";
+  freelocale(utf8_locale);
+  const struct {
+    const char* locale;
+    const char* setting;  // KWAZZLE_CHARSET, "" for none
+    bool utf8;
+  } cases[] = {
+      {"C.UTF-8", "", true},
+      {"C", "", false},
+      {"C.UTF-8", "cp437", false},
+      {"C", "utf8", true},
+  };
+  WriteUsers(Numbered(1));
+  const std::string cp437 = std::string(kTitle) + Menu();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.setting);
+    ProcessRun run;
+    run.program = BinPath("kzsysop");
+    run.cwd = dir_.path();
+    run.input = "4\n";
+    run.env = {{"LC_ALL", c.locale}, {"KWAZZLE_CHARSET", c.setting}};
+    ProcessResult r = testing::RunProcess(run);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, c.utf8 ? Cp437ToUtf8(cp437) : cp437);
   }
 }
 
@@ -374,9 +410,10 @@ TEST_F(KzsysopTest, EndOfInputEndsWithoutSaving) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::string before = WriteUsers(Numbered(30));
-    ProcessResult r = Run({}, c.input);
+    ProcessResult r = Run({}, c.input, true);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(r.out.ends_with(c.tail + std::string(kInputEndedLine))) << r.out;
+    EXPECT_TRUE(r.out.ends_with(c.tail + "\n")) << r.out;
+    EXPECT_EQ(r.err, kInputEndedError);
     EXPECT_EQ(UsersNow(), before);
   }
 }
@@ -404,6 +441,7 @@ TEST_F(KzsysopTest, FailedSaveLeavesTheFormerFileWhole) {
     run.program = BinPath("kzsysop");
     run.args = {"U"};
     run.cwd = dir_.path();
+    run.env = {{"KWAZZLE_CHARSET", "cp437"}};
     ProcessResult r;
     if (signal_ignored) {
       r = testing::RunOnFullDisk(run);
@@ -413,7 +451,8 @@ TEST_F(KzsysopTest, FailedSaveLeavesTheFormerFileWhole) {
       r = testing::RunProcess(run);
     }
     EXPECT_EQ(r.exit_code, 101);
-    EXPECT_NE((r.out + r.err).find("Runtime error 101: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, kTitle);
+    EXPECT_TRUE(r.err.starts_with("Runtime error 101: ")) << r.err;
     EXPECT_EQ(UsersNow(), before);
     EXPECT_EQ(FileNamesIn(dir_.path()), std::set<std::string>{kUserFileName});
   }

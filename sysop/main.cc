@@ -12,11 +12,8 @@
 int main(int argc, char** argv) {
   kwazzle::IgnoreFileSizeSignal();
   std::vector<std::string> args(argv + 1, argv + argc);
-  kwazzle::ConsoleStream console(std::cout, kwazzle::WantsUtf8Console());
-  std::ostream out(&console);
+  kwazzle::ToolConsole console;
   kwazzle::KeyReader read_key = isatty(STDIN_FILENO) ? kwazzle::TerminalKeyReader(STDIN_FILENO)
                                                      : kwazzle::StreamKeyReader(std::cin);
-  int code = kwazzle::RunKzsysop(args, std::cin, out, read_key);
-  out.flush();
-  return code;
+  return kwazzle::RunKzsysop(args, std::cin, console.out, console.err, read_key);
 }

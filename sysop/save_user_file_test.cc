@@ -121,14 +121,13 @@ TEST_F(RunInFolder, FailedSaveIsReportedWithItsCodeAndTheFormerFileStays) {
   for (std::string answers : {"", "3\nD\n1\nQ\n5\n"}) {
     SCOPED_TRACE(answers);
     std::istringstream in(answers);
-    std::ostringstream out;
+    std::ostringstream out, err;
     std::vector<std::string> args;
     if (answers.empty()) args = {"U"};
-    int code = RunKzsysop(args, in, out, StreamKeyReader(in), failing);
+    int code = RunKzsysop(args, in, out, err, StreamKeyReader(in), failing);
     EXPECT_EQ(code, kExitWriteError);
-    EXPECT_TRUE(out.str().ends_with("Runtime error 101: write USERS.DAT (disk write error: No "
-                                    "space left on device)\n"))
-        << out.str();
+    EXPECT_EQ(err.str(), "Runtime error 101: write USERS.DAT (disk write error: No "
+              "space left on device)\n");
     EXPECT_EQ(ReadBytes(kUserFileName), before);
   }
 }

@@ -9,6 +9,7 @@ std::string DoorInfoBytes(const Caller& caller) {
   const auto minutes = static_cast<std::uint16_t>(caller.minutes);
   bytes[109] = static_cast<char>(minutes & 0xFF);
   bytes[110] = static_cast<char>(minutes >> 8);
+  bytes[111] = static_cast<char>(caller.node);
   bytes[125] = caller.node_mark;
   return bytes;
 }

@@ -11,10 +11,11 @@ struct Caller {
   bool color = true;
   std::int16_t minutes = 60;
   char node_mark = '1';
+  std::uint8_t node = 1;  // the node number, byte 111
 };
 
 // 128 bytes: graphics flag at 11 ('Y' or 'N'), name at 84, minutes left at 109 (16-bit
-// little-endian), node mark at 125; every other byte a blank.
+// little-endian), node number at 111, node mark at 125; every other byte a blank.
 std::string DoorInfoBytes(const Caller& caller);
 
 }  // namespace kwazzle::testing

@@ -125,6 +125,10 @@ void DisplayFile(std::string_view name) {
   if (found.empty()) return;
   std::string bytes;
   if (!ReadWholeFile(found, bytes).ok()) return;
+  DisplayFileText(bytes);
+}
+
+void DisplayFileText(std::string_view bytes) {
   std::string_view text = TextBeforeCtrlZ(bytes);
   Paging paging;
   std::size_t pos = 0;

@@ -16,4 +16,8 @@ namespace kwazzle {
 std::vector<std::string> DisplayFileCandidates(std::string_view name, bool color,
                                                std::string_view language, int conference);
 
+// Shows the bytes of a found file as DisplayFile does: up to a Ctrl-Z, with the @-codes, the
+// macros and the paging.
+void DisplayFileText(std::string_view bytes);
+
 }  // namespace kwazzle

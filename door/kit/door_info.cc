@@ -2,7 +2,8 @@
 
 namespace kwazzle {
 
-bool ParseDoorInfo(std::string_view bytes, DoorInfoFields& out, std::string& fault) {
+bool ParseDoorInfo(std::string_view bytes, bool time_in_seconds, DropFields& out,
+                   std::string& fault) {
   if (bytes.size() < kDoorInfoSize) {
     fault = "is " + std::to_string(bytes.size()) + " bytes long, " + std::to_string(kDoorInfoSize) +
             " needed";
@@ -15,9 +16,12 @@ bool ParseDoorInfo(std::string_view bytes, DoorInfoFields& out, std::string& fau
     // Some boards pad the name with NUL bytes.
     if (c == '\0') c = ' ';
   }
-  out.MinutesLeft =
-      static_cast<std::int16_t>(byte(kDoorInfoMinutes) | (byte(kDoorInfoMinutes + 1) << 8));
+  const auto time = static_cast<std::uint16_t>(byte(kDoorInfoMinutes) |
+                                               (byte(kDoorInfoMinutes + 1) << 8));
+  out.MinutesLeft = time_in_seconds ? time / 60 : static_cast<std::int16_t>(time);
+  out.NodeNumber = byte(kDoorInfoNode);
   out.NodeMark = byte(kDoorInfoNodeMark);
+  out.CommType = kCommSerial;  // the caller is on the door's standard input and output
   if (out.CallerName == std::string(kDoorInfoNameSize, ' ')) {
     fault = "names no caller";
     return false;

@@ -4,8 +4,10 @@
 // Offsets (from 0) within the first 128 bytes:
 //   11        graphics flag, 'Y' = the caller has colour
 //   84..108   the caller's name, 25 characters, blank-padded (NUL bytes read as blanks)
-//   109..110  minutes left in the caller's time limit, signed 16-bit little-endian
-//   125       the node's mark byte
+//   109..110  minutes left in the caller's time limit, signed 16-bit little-endian; some boards
+//             write seconds there (unsigned), which the sysop's setting says
+//   111       the node number, one binary byte
+//   125       the mark byte of the play lock (boards write the same byte on every node)
 // Every other byte belongs to the board and is written back as it was read.
 #pragma once
 
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "door/kit/drop_fields.h"
 
 namespace kwazzle {
 
@@ -22,18 +26,14 @@ inline constexpr std::size_t kDoorInfoGraphics = 11;
 inline constexpr std::size_t kDoorInfoNameAt = 84;
 inline constexpr std::size_t kDoorInfoNameSize = 25;
 inline constexpr std::size_t kDoorInfoMinutes = 109;
+inline constexpr std::size_t kDoorInfoNode = 111;
 inline constexpr std::size_t kDoorInfoNodeMark = 125;
 
-struct DoorInfoFields {
-  bool ColorCapable = false;
-  std::string CallerName;  // 25 characters
-  std::int16_t MinutesLeft = 0;
-  std::uint8_t NodeMark = ' ';
-};
-
-// Reads the fields from the file's bytes. On a fault returns false with `fault` in words
-// ("is 40 bytes long, 128 needed", "names no caller").
-bool ParseDoorInfo(std::string_view bytes, DoorInfoFields& out, std::string& fault);
+// Reads the fields from the file's bytes; with `time_in_seconds` bytes 109..110 are seconds.
+// On a fault returns false with `fault` in words ("is 40 bytes long, 128 needed", "names no
+// caller").
+bool ParseDoorInfo(std::string_view bytes, bool time_in_seconds, DropFields& out,
+                   std::string& fault);
 
 // The file's bytes with the caller's part (the name) blanked, so the board finds no caller
 // to carry on with and ends the call. Bytes beyond the name are kept.

@@ -9,25 +9,44 @@ namespace kwazzle {
 namespace {
 
 // A record as a board writes it: colour, "JOHN SMITH" padded with blanks, 45 minutes left,
-// node mark '2'; every other byte is a marker the parse must not look at.
+// node 3, node mark '2'; every other byte is a marker the parse must not look at.
 std::string SampleRecord() {
   std::string bytes(128, '\x5a');
   bytes[11] = 'Y';
   bytes.replace(84, 25, "JOHN SMITH               ");
   bytes[109] = 45;
   bytes[110] = 0;
+  bytes[111] = 3;
   bytes[125] = '2';
   return bytes;
 }
 
 TEST(DoorInfo, FieldsAtTheirOffsets) {
-  DoorInfoFields fields;
+  DropFields fields;
   std::string fault;
-  ASSERT_TRUE(ParseDoorInfo(SampleRecord(), fields, fault)) << fault;
+  ASSERT_TRUE(ParseDoorInfo(SampleRecord(), false, fields, fault)) << fault;
   EXPECT_TRUE(fields.ColorCapable);
   EXPECT_EQ(fields.CallerName, "JOHN SMITH               ");
   EXPECT_EQ(fields.MinutesLeft, 45);
+  EXPECT_EQ(fields.NodeNumber, 3);
   EXPECT_EQ(fields.NodeMark, '2');
+}
+
+TEST(DoorInfo, TimeInSeconds) {
+  // A board that writes seconds: 15256 seconds is 254 minutes; seconds read unsigned.
+  struct Case {
+    std::string bytes;
+    std::int32_t minutes;
+  };
+  for (const Case& c : {Case{"\x98\x3b", 254}, Case{"\x1f\x02", 9}, Case{"\xff\xff", 1092},
+                        Case{std::string("\x3b\x00", 2), 0}}) {
+    std::string bytes = SampleRecord();
+    bytes.replace(109, 2, c.bytes);
+    DropFields fields;
+    std::string fault;
+    ASSERT_TRUE(ParseDoorInfo(bytes, true, fields, fault)) << fault;
+    EXPECT_EQ(fields.MinutesLeft, c.minutes);
+  }
 }
 
 TEST(DoorInfo, FieldVariants) {
@@ -52,9 +71,9 @@ TEST(DoorInfo, FieldVariants) {
     SCOPED_TRACE(c.name);
     std::string bytes = SampleRecord();
     bytes.replace(c.at, c.bytes.size(), c.bytes);
-    DoorInfoFields fields;
+    DropFields fields;
     std::string fault;
-    ASSERT_TRUE(ParseDoorInfo(bytes, fields, fault)) << fault;
+    ASSERT_TRUE(ParseDoorInfo(bytes, false, fields, fault)) << fault;
     EXPECT_EQ(fields.ColorCapable, c.color);
     EXPECT_EQ(fields.CallerName, c.caller);
     EXPECT_EQ(fields.MinutesLeft, c.minutes);
@@ -62,25 +81,25 @@ TEST(DoorInfo, FieldVariants) {
 }
 
 TEST(DoorInfo, LongerFileReadsItsFirstRecord) {
-  DoorInfoFields fields;
+  DropFields fields;
   std::string fault;
-  EXPECT_TRUE(ParseDoorInfo(SampleRecord() + "extra", fields, fault));
+  EXPECT_TRUE(ParseDoorInfo(SampleRecord() + "extra", false, fields, fault));
 }
 
 TEST(DoorInfo, Faults) {
-  DoorInfoFields fields;
+  DropFields fields;
   std::string fault;
   for (std::size_t size : {0u, 1u, 110u, 127u}) {
     SCOPED_TRACE(size);
-    EXPECT_FALSE(ParseDoorInfo(SampleRecord().substr(0, size), fields, fault));
+    EXPECT_FALSE(ParseDoorInfo(SampleRecord().substr(0, size), false, fields, fault));
     EXPECT_EQ(fault, "is " + std::to_string(size) + " bytes long, 128 needed");
   }
   std::string blank = SampleRecord();
   blank.replace(84, 25, std::string(25, ' '));
-  EXPECT_FALSE(ParseDoorInfo(blank, fields, fault));
+  EXPECT_FALSE(ParseDoorInfo(blank, false, fields, fault));
   EXPECT_EQ(fault, "names no caller");
   blank.replace(84, 25, std::string(25, '\0'));
-  EXPECT_FALSE(ParseDoorInfo(blank, fields, fault));
+  EXPECT_FALSE(ParseDoorInfo(blank, false, fields, fault));
   EXPECT_EQ(fault, "names no caller");
 }
 

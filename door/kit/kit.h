@@ -13,15 +13,29 @@
 //   KWAZZLE_LOCAL_COLOR     Y or N: whether the caller has colour in local test mode (default Y).
 //   KWAZZLE_PAGE_LINES      lines DisplayFile shows before its More prompt (default 23; 0 =
 //                           never pause).
+//   KWAZZLE_MINUTES         minutes left, instead of what the door information says (a board's
+//                           command line fills it from its macro: --minutes=N).
+//   KWAZZLE_PCBOARD_TIME    "seconds" when the board writes PCBOARD.SYS's time left in seconds.
+//   KWAZZLE_SOCKET          the caller's socket descriptor, when the door information names
+//                           none (--socket=N).
+//   KWAZZLE_EXIT_PAUSE_MS   on a terminal line, the wait after the last output before the door
+//                           ends, so the board's reader gets the last screen (default 1000).
+//   KWAZZLE_OWN_CONNECTION  Y when the door is the caller's whole session on a socket: it then
+//                           ends the connection at the end. Default: the board (or the server
+//                           that started the door) keeps the connection and goes on using it.
+// Each has an option of the same meaning on the command line (door/kit/command_line.h), which
+// wins over the environment.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/kit/caller_line.h"
+#include "door/kit/drop_fields.h"
 
 namespace kwazzle {
 
@@ -54,7 +68,11 @@ struct KitState {
   std::string ConfigPath;
   std::string SystemDir;
   std::string DoorInfoPath;                  // the door information file as found
-  std::array<std::uint8_t, 128> DoorInfo{};  // its first 128 bytes as read
+  DropFormat DoorInfoFormat = DropFormat::kPcboardSys;
+  std::array<std::uint8_t, 128> DoorInfo{};  // PCBOARD.SYS: its first 128 bytes as read
+  int NodeNumber = 0;                        // the node, as the logs show it
+  int CommType = kCommLocal;                 // how the board connected the caller
+  int SocketHandle = -1;  // the caller's socket (DOOR32.SYS line 2 or --socket), or -1
   std::int16_t MinutesAtStart = 0;
   KitClock::time_point StartTime{};
   KitClock::time_point LastKeyTime{};
@@ -67,10 +85,32 @@ struct KitState {
   std::string ConfigLine;         // line 1 of DoorConfig, the kit's line
   std::string DoorInfoFile;       // every byte of PCBOARD.SYS as read (written back by KitExit)
   bool AfterCr = false;           // the last key was a CR: an LF or NUL right after it is dropped
+  std::string KeysAhead;          // bytes read after an ESC that turned out not to be a sequence
+  bool IdleWarned = false;        // the caller was warned of the inactivity limit since his key
   int PageLines = 23;             // DisplayFile's page length (0: no paging)
   int ConferenceNumber = 0;       // the door information gives none: always the main board
   std::string LanguageExtension;  // none known: DisplayFile skips the language candidates
   bool InFatalError = false;      // KitFatalError is running (a fault inside it ends at once)
+  // Where reports go that the error log or the caller log could not take: null for the
+  // system log (syslog); tests catch them here.
+  void (*SystemLog)(std::string_view report) = nullptr;
+
+  // Settings of the line and the time (environment, then command-line options).
+  std::optional<std::int32_t> MinutesOverride;
+  bool PcboardSeconds = false;
+  int ExitPauseMs = 1000;
+  bool OwnConnection = false;
+
+  // KitPrepare has read the command line and the door information; a fault it found waits
+  // for KitStartup, which reports it on whatever line was chosen.
+  bool Prepared = false;
+  std::string StartFault;
+  bool StartFaultIsUsage = false;  // the usage goes to the sysop's screen first
+
+  // Output is gathered here and sent in one write when the kit waits for a key, when the
+  // visit ends, or when it grows past a screenful (kit_output.cc).
+  std::string PendingOutput;
+  KitClock::time_point CarrierCheckedAt{};  // when the line was last seen to be there
 };
 
 inline constexpr const char* kKitVersion = "1.0";
@@ -87,10 +127,12 @@ struct KitEnd {
 
 // ---- start and end ----
 
-// Reads the command line `kwazzle CONFIGFILE SYSDIR [LOCAL]` (`args` without the program
-// name) and the door information file PCBOARD.SYS in SYSDIR (any case of its name), the kit's
-// settings from the environment, and starts the time limit. Fatal (exit 99) with fewer than two
-// arguments, a missing or short door information file, or no caller named in it.
+// Reads the command line `kwazzle [OPTION]... CONFIGFILE SYSDIR [LOCAL]` (`args` without the
+// program name), the kit's settings from the environment and the door information: SYSDIR is
+// the node's folder (PCBOARD.SYS, DOOR32.SYS, DOOR.SYS or DORINFOn.DEF in it, any case) or the
+// file itself. Then line 1 of the configuration, and the time limit starts. Fatal (exit 99)
+// with fewer than two arguments, a wrong option, a missing or damaged door information file, or
+// no caller named in it.
 void KitStartup(const std::vector<std::string>& args);
 // Sign-off and back to the board (or off it when ExitRequested); exit code 0. Never returns.
 [[noreturn]] void KitExit();

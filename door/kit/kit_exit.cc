@@ -1,12 +1,15 @@
 // The ends of a visit: KitExit back to the board, KitFatalError with its error-log report, and
-// the caller log that both write to.
+// the caller log that both write to (with the visit's first line, written at the start).
 #include <fcntl.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <vector>
 
 #include "common/record_file.h"
 #include "door/kit/door_info.h"
+#include "door/kit/door_info_writeback.h"
 #include "door/kit/kit.h"
 #include "door/kit/kit_internal.h"
 
@@ -14,6 +17,8 @@ namespace kwazzle {
 namespace {
 
 constexpr std::size_t kCallerLogWidth = 62;
+constexpr std::size_t kCallerLogIndent = 6;
+constexpr std::size_t kCallerLogText = kCallerLogWidth - kCallerLogIndent;
 
 // Appends `bytes` with one write, so lines of doors on other nodes never interleave.
 bool AppendToFile(const std::string& path, const std::string& bytes) {
@@ -27,24 +32,44 @@ bool AppendToFile(const std::string& path, const std::string& bytes) {
   return ::close(fd) == 0 && whole;
 }
 
-std::string NowStamp() {
+std::string NowStamp(const char* format = "%m-%d-%y %H:%M:%S") {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char text[32];
-  std::strftime(text, sizeof text, "%m-%d-%y %H:%M:%S", &local);
+  std::strftime(text, sizeof text, format, &local);
   return text;
-}
-
-std::string NodeText() {
-  if (Kit.NodeMark > 32 && Kit.NodeMark < 127)
-    return std::string(1, static_cast<char>(Kit.NodeMark));
-  return std::to_string(Kit.NodeMark);
 }
 
 std::string TrimmedRight(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
+}
+
+// "MM-DD-YY HH:MM node N in  NAME": one line of the caller log naming the visit.
+std::string VisitLine(std::string_view what) {
+  return NowStamp("%m-%d-%y %H:%M") + " node " + NodeText() + " " + std::string(what) + " " +
+         TrimmedRight(Kit.CallerName);
+}
+
+// `text` in pieces that fit the caller log's line, broken after the last blank that fits
+// where there is one.
+std::vector<std::string> LogPieces(std::string_view text) {
+  std::vector<std::string> pieces;
+  while (text.size() > kCallerLogText) {
+    std::size_t cut = text.rfind(' ', kCallerLogText);
+    std::size_t next = cut + 1;
+    if (cut == std::string_view::npos || cut == 0) cut = next = kCallerLogText;
+    pieces.emplace_back(text.substr(0, cut));
+    text.remove_prefix(next);
+  }
+  pieces.emplace_back(text);
+  return pieces;
+}
+
+// A message that may be longer than a log line: it goes on over as many lines as it needs.
+void AppendCallerLogWhole(std::string_view text) {
+  for (const std::string& piece : LogPieces(text)) AppendCallerLog(piece);
 }
 
 int MinutesUsed() {
@@ -54,21 +79,47 @@ int MinutesUsed() {
   return static_cast<int>((seconds + 59) / 60);
 }
 
-// The door information back where it was read; replaced in one step so the board never finds
-// it half written.
+// The door information back where it was read (door_info_writeback.h). A board that is not
+// told of the hang-up would carry on with a caller who is gone, so when even the overwrite in
+// place fails the sysop learns of it from the system log and the door ends as a fatal error.
 void WriteDoorInfoBack(const std::string& bytes) {
-  if (Kit.DoorInfoPath.empty()) return;
-  IoStatus written = ReplaceFileWith(Kit.DoorInfoPath, bytes);
-  if (!written.ok()) AppendCallerLog("Door information not written back: " + written.detail);
+  // Only PCBOARD.SYS is written back; the other formats are the board's to read, never ours.
+  if (Kit.DoorInfoPath.empty() || Kit.DoorInfoFormat != DropFormat::kPcboardSys) return;
+  IoStatus written = WriteDoorInfoFile(Kit.DoorInfoPath, bytes);
+  if (written.ok()) return;
+  const std::string message = DoorRunTimeErrorText(written);
+  ReportToSystemLog("door information not written back: " + message);
+  KitFatalError(message);
 }
 
 }  // namespace
 
-void AppendCallerLog(std::string_view text) {
-  std::string line = "      " + std::string(text);
-  line.resize(kCallerLogWidth, ' ');
-  AppendToFile(Kit.CallerLogPath, line + "\r\n");
+std::string NodeText() { return std::to_string(Kit.NodeNumber); }
+
+void ReportToSystemLog(std::string_view text) {
+  if (Kit.SystemLog != nullptr) {
+    Kit.SystemLog(text);
+    return;
+  }
+  static bool opened = false;
+  if (!opened) {
+    ::openlog("kwazzle", LOG_PID, LOG_USER);
+    opened = true;
+  }
+  const std::string report = "node " + NodeText() + ": " + std::string(text);
+  ::syslog(LOG_ERR, "%s", report.c_str());
 }
+
+void AppendCallerLog(std::string_view text) {
+  std::string line = std::string(kCallerLogIndent, ' ') + std::string(text);
+  line.resize(kCallerLogWidth, ' ');
+  if (!AppendToFile(Kit.CallerLogPath, line + "\r\n")) {
+    ReportToSystemLog("caller log " + Kit.CallerLogPath + " not written: " +
+                      TrimmedRight(line.substr(kCallerLogIndent)));
+  }
+}
+
+void LogVisitStart() { AppendCallerLog(VisitLine("in ")); }
 
 void LogLine(std::string_view text, bool show) {
   std::string expanded = ExpandTextMacros(text);
@@ -84,6 +135,7 @@ void KitExit() {
   if (!Kit.LocalMode) {
     if (!Kit.ExitRequested) {
       DisplayLine("Returning to system.  Please wait...");
+      AppendCallerLog(VisitLine("out"));
       WriteDoorInfoBack(Kit.DoorInfoFile);
     } else {
       LogLine("Minutes used: " + IntToText(MinutesUsed()), true);
@@ -92,6 +144,7 @@ void KitExit() {
       WriteDoorInfoBack(BlankCallerPart(Kit.DoorInfoFile));
     }
   }
+  FlushToCaller();
   throw KitEnd{0};
 }
 
@@ -102,9 +155,14 @@ void KitFatalError(std::string_view message) {
                        TrimmedRight(Kit.CallerName) + "  door " +
                        (Kit.DoorName.empty() ? "-" : Kit.DoorName) + "  kit " + kKitVersion +
                        "\r\n" + std::string(message) + "\r\n";
-  AppendToFile(Kit.ErrorLogPath, report);
-  LogLine(message, true);
+  if (!AppendToFile(Kit.ErrorLogPath, report)) {
+    ReportToSystemLog(Kit.ErrorLogPath + " not written: " + std::string(message));
+  }
+  const std::string expanded = ExpandTextMacros(message);
+  DisplayLine(ColorCode(Color::kWhite) + expanded);
+  AppendCallerLogWhole(expanded);
   DisplayLine("Fatal Error!  Returning to system...");
+  FlushToCaller();
   throw KitEnd{99};
 }
 

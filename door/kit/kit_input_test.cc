@@ -1,6 +1,7 @@
 // Keys and the input line on the in-memory line: editing keys, Enter as telnet clients send
 // it, timed reads, the time and inactivity limits, the hang-up.
 #include <string>
+#include <vector>
 
 #include "door/kit/testing/kit_test_fixture.h"
 
@@ -102,6 +103,74 @@ TEST_F(KitTest, EnterFromTelnetClientsIsOneKey) {
   }
 }
 
+// Terminals send arrow and function keys as escape sequences arriving together: each is one
+// key the kit ignores. An ESC with a gap after it was typed by hand and stays a key, and so do
+// the bytes after it that make no sequence.
+TEST_F(KitTest, EscapeSequencesAreOneIgnoredKey) {
+  const milliseconds gap(400);
+  struct Step {
+    std::string keys;
+    milliseconds pause_after{0};
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> typed;
+    std::string keys;  // what GetKey returns, in order
+  } cases[] = {
+      {"arrow up", {{"\x1b[Ax"}}, "x"},
+      {"F1 as ESC O", {{"\x1bOPx"}}, "x"},
+      {"control-right with parameters", {{"\x1b[1;5Cx"}}, "x"},
+      {"F5", {{"\x1b[15~x"}}, "x"},
+      {"two arrows in a row", {{"\x1b[A\x1b[Bx"}}, "x"},
+      {"a lone ESC", {{"\x1b", gap}, {"[A"}}, "\x1b[A"},
+      {"ESC and a letter (Alt-x)", {{"\x1bx"}}, "\x1bx"},
+      {"a sequence cut off by a gap", {{"\x1b[", gap}, {"A"}}, "\x1b[A"},
+      {"a sequence broken by Enter", {{"\x1b[1\r2"}}, "\x1b[1\r2"},
+      {"ESC before an arrow", {{"\x1b\x1b[Ax"}}, "\x1bx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KitReset();
+    MemoryLine fresh;
+    Kit.line = &fresh;
+    for (const Step& step : c.typed) {
+      fresh.Type(step.keys);
+      if (step.pause_after.count() > 0) fresh.Pause(step.pause_after);
+    }
+    std::string got;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) got += static_cast<char>(GetKey());
+    EXPECT_EQ(got, c.keys);
+    EXPECT_FALSE(Kit.ExitRequested);
+  }
+}
+
+TEST_F(KitTest, AnArrowNeitherTypesNorClearsTheInputLine) {
+  line.Type("ab\x1b[Dc\r");
+  std::string buffer;
+  InputLine(buffer, 10);
+  EXPECT_EQ(buffer, "abc");
+  EXPECT_EQ(line.sent(), "abc");
+  // An ESC typed by hand still clears the line.
+  line.ClearSent();
+  line.Type("ab\x1b");
+  line.Pause(milliseconds(400));
+  line.Type("x\r");
+  InputLine(buffer, 10);
+  EXPECT_EQ(buffer, "x");
+  EXPECT_EQ(line.sent(), "ab\b \b\b \bx");
+}
+
+TEST_F(KitTest, AnArrowDuringATimedReadIsNoKey) {
+  line.Type("\x1b[A");
+  EXPECT_EQ(GetKeyTimed(1000), kKeyNone);
+  EXPECT_EQ(line.Elapsed(), milliseconds(1000));
+  line.Type("\x1bOB");
+  line.Pause(milliseconds(300));
+  line.Type("k");
+  EXPECT_EQ(GetKeyTimed(1000), 'k');
+  EXPECT_EQ(line.Elapsed(), milliseconds(1300));
+}
+
 TEST_F(KitTest, LfAfterCrIsDroppedAcrossReads) {
   // The Enter ends one input line; its LF must not become the first key of the next read.
   line.Type("ab\r\nc");
@@ -177,6 +246,29 @@ TEST_F(KitTest, InactivityLimitEndsTheVisit) {
   EXPECT_EQ(GetKey(), kKeyCallerGone);
   EXPECT_TRUE(Kit.ExitRequested);
   EXPECT_EQ(line.Elapsed(), seconds(299 + 300));
+  // A minute before the limit the caller is warned, in each wait that long; at the limit he
+  // is told.
+  const std::string warning =
+      "\r\nAre you still there?  Press a key within a minute, or the call ends.\r\n";
+  EXPECT_EQ(line.sent(), warning + warning + "\r\nNo key for too long: the call ends.\r\n");
+}
+
+TEST_F(KitTest, AKeyAfterTheInactivityWarningKeepsTheCallerOn) {
+  StartVisit(60);
+  Kit.IdleLimitSeconds = 120;
+  line.Pause(seconds(90));
+  line.Type("a");
+  EXPECT_EQ(GetKey(), 'a');
+  EXPECT_EQ(line.sent(),
+            "\r\nAre you still there?  Press a key within a minute, or the call ends.\r\n");
+  // The next wait has its own warning.
+  line.ClearSent();
+  line.Pause(seconds(70));
+  line.Type("b");
+  EXPECT_EQ(GetKey(), 'b');
+  EXPECT_EQ(line.sent(),
+            "\r\nAre you still there?  Press a key within a minute, or the call ends.\r\n");
+  EXPECT_FALSE(Kit.ExitRequested);
 }
 
 TEST_F(KitTest, InactivityCountsAcrossTimedReads) {
@@ -186,6 +278,8 @@ TEST_F(KitTest, InactivityCountsAcrossTimedReads) {
   EXPECT_FALSE(Kit.ExitRequested);
   EXPECT_EQ(GetKeyTimed(1000), kKeyCallerGone);
   EXPECT_TRUE(Kit.ExitRequested);
+  // A limit of a minute or less has no warning.
+  EXPECT_EQ(line.sent(), "\r\nNo key for too long: the call ends.\r\n");
 }
 
 TEST_F(KitTest, TimeLimitEndsTheVisit) {
@@ -200,6 +294,9 @@ TEST_F(KitTest, TimeLimitEndsTheVisit) {
   EXPECT_EQ(line.Elapsed(), minutes(2));
   EXPECT_TRUE(Kit.ExitRequested);
   EXPECT_EQ(MinutesLeft(), 0);
+  EXPECT_EQ(line.sent(), "\r\nYour time is used up.\r\n");
+  GetKey();
+  EXPECT_EQ(line.sent(), "\r\nYour time is used up.\r\n");  // told once
 }
 
 TEST_F(KitTest, NoTimeLeftAtStartEndsTheFirstRead) {
@@ -217,6 +314,8 @@ TEST_F(KitTest, UsedUpTimeShowsInNewLine) {
   NewLine();
   EXPECT_TRUE(Kit.ExitRequested);
   EXPECT_EQ(MinutesLeft(), 0);
+  // Told when the wait passed the limit, and again after the test took the leave back.
+  EXPECT_EQ(line.sent(), "\r\nYour time is used up.\r\n\r\nYour time is used up.\r\n\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Key input: the key layer every line shares (Enter from telnet clients, the time limit and
-// the inactivity limit), single keys and the edited input line.
+// Key input: the key layer every line shares (Enter from telnet clients, the arrow and
+// function keys' escape sequences, the time limit and the inactivity limit with their texts),
+// single keys and the edited input line.
 #include <algorithm>
 #include <optional>
 
@@ -17,8 +18,52 @@ constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kDelete = 127;
 constexpr std::uint8_t kBell = 7;
 
+// Terminals send the arrow and function keys as escape sequences whose bytes arrive together;
+// a gap longer than this after an ESC means the ESC was typed by hand.
+constexpr auto kSequenceGap = std::chrono::milliseconds(250);
+// No terminal key is longer; a run past it is line noise and is dropped all the same.
+constexpr std::size_t kLongestSequence = 32;
+// The inactivity warning comes this long before the limit (for limits longer than this).
+constexpr auto kIdleWarningAhead = std::chrono::seconds(60);
+
 KitClock::time_point TimeLimitEnd() {
   return Kit.StartTime + std::chrono::minutes(Kit.MinutesAtStart);
+}
+
+// The next byte from the caller: one read ahead first, then the line.
+LineRead NextByte(KitClock::time_point deadline) {
+  if (!Kit.KeysAhead.empty()) {
+    LineRead ahead{LineEvent::kByte, static_cast<std::uint8_t>(Kit.KeysAhead.front())};
+    Kit.KeysAhead.erase(0, 1);
+    return ahead;
+  }
+  return Kit.line->ReadByte(deadline);
+}
+
+// After an ESC: true when an escape sequence follows at once (ESC [ or ESC O, parameter and
+// intermediate bytes, a final byte, each within kSequenceGap of the one before), which is then
+// read whole as one key that the kit ignores. Otherwise false, and the bytes read after the
+// ESC are kept in Kit.KeysAhead to be read as typed.
+bool SwallowEscapeSequence() {
+  // Bytes already read ahead did not belong to a sequence with the bytes before them.
+  if (!Kit.KeysAhead.empty()) return false;
+  std::string read;
+  while (read.size() < kLongestSequence) {
+    LineRead next = Kit.line->ReadByte(Kit.line->Now() + kSequenceGap);
+    if (next.event != LineEvent::kByte) break;  // a gap, or a hang-up the next read reports
+    const std::uint8_t c = next.byte;
+    read += static_cast<char>(c);
+    if (read.size() == 1) {
+      if (c != '[' && c != 'O') break;
+    } else if (c >= 0x40 && c <= 0x7e) {
+      return true;  // the final byte
+    } else if (c < 0x20 || c > 0x3f) {
+      break;  // neither a parameter nor an intermediate byte
+    }
+  }
+  if (read.size() >= kLongestSequence) return true;
+  Kit.KeysAhead = read;
+  return false;
 }
 
 // The next key, or kKeyNone once `wait_end` (when given) has passed; kKeyCallerGone as soon
@@ -36,24 +81,36 @@ std::uint8_t ReadKey(std::optional<KitClock::time_point> wait_end) {
     KitClock::time_point deadline = KitClock::time_point::max();
     if (Kit.Started) {
       if (now >= TimeLimitEnd()) {
-        Kit.ExitRequested = true;
+        EndVisitBecause(kTimeUsedUpText);
         continue;
       }
       deadline = TimeLimitEnd();
     }
     if (Kit.IdleLimitSeconds > 0) {
-      KitClock::time_point idle_end = Kit.LastKeyTime + std::chrono::seconds(Kit.IdleLimitSeconds);
+      const auto limit = std::chrono::seconds(Kit.IdleLimitSeconds);
+      KitClock::time_point idle_end = Kit.LastKeyTime + limit;
       if (now >= idle_end) {
-        Kit.ExitRequested = true;
+        EndVisitBecause(kIdleEndText);
         continue;
       }
       deadline = std::min(deadline, idle_end);
+      if (limit > kIdleWarningAhead && !Kit.IdleWarned) {
+        KitClock::time_point warn_at = idle_end - kIdleWarningAhead;
+        if (now >= warn_at) {
+          SendKitLine(kIdleWarningText);
+          Kit.IdleWarned = true;
+        } else {
+          deadline = std::min(deadline, warn_at);
+        }
+      }
     }
     if (wait_end) {
       if (now >= *wait_end && looked) return kKeyNone;
       deadline = std::min(deadline, *wait_end);
     }
-    LineRead read = Kit.line->ReadByte(deadline);
+    FlushToCaller();  // the prompt is on the screen before the door waits
+    LineRead read = NextByte(deadline);
+    if (read.event != LineEvent::kHangup) Kit.CarrierCheckedAt = Kit.line->Now();
     looked = read.event == LineEvent::kTimeout;
     if (read.event == LineEvent::kHangup) {
       Kit.ExitRequested = true;
@@ -66,6 +123,7 @@ std::uint8_t ReadKey(std::optional<KitClock::time_point> wait_end) {
       continue;
     }
     Kit.LastKeyTime = Kit.line->Now();
+    Kit.IdleWarned = false;
     std::uint8_t key = read.byte;
     if (Kit.AfterCr) {
       // Telnet clients send Enter as CR LF or CR NUL: the second byte is part of that Enter.
@@ -77,6 +135,8 @@ std::uint8_t ReadKey(std::optional<KitClock::time_point> wait_end) {
       return kCr;
     }
     if (key == kLf) return kCr;  // a lone LF is Enter too
+    // An arrow or function key is no key of the game's: it neither guesses nor types.
+    if (key == kEscape && SwallowEscapeSequence()) continue;
     return key;
   }
 }

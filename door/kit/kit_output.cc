@@ -5,21 +5,56 @@
 
 namespace kwazzle {
 
+namespace {
+
+// Larger than any screen the door draws (80 by 25, colour codes and UTF-8 included), so one
+// screen update is one write; a longer listing goes out in pieces of this size.
+constexpr std::size_t kOutputBufferSize = 16384;
+// A hang-up is seen within this much of the line's clock while the door sends without reading.
+constexpr auto kCarrierCheckInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
 void SendToCaller(std::string_view bytes) {
   if (Kit.line == nullptr || bytes.empty()) return;
   if (Kit.Utf8Output) {
-    Kit.line->Send(Cp437ToUtf8(bytes));
+    Kit.PendingOutput += Cp437ToUtf8(bytes);
   } else {
-    Kit.line->Send(bytes);
+    Kit.PendingOutput += bytes;
   }
+  if (Kit.PendingOutput.size() >= kOutputBufferSize) FlushToCaller();
+}
+
+void FlushToCaller() {
+  if (Kit.line == nullptr || Kit.PendingOutput.empty()) return;
+  Kit.line->Send(Kit.PendingOutput);
+  Kit.PendingOutput.clear();
+}
+
+void SendKitLine(std::string_view text) { SendToCaller("\r\n" + std::string(text) + "\r\n"); }
+
+void EndVisitBecause(std::string_view why) {
+  if (!Kit.ExitRequested) SendKitLine(why);
+  Kit.ExitRequested = true;
 }
 
 void CheckCallerStillOn() {
-  if (Kit.line == nullptr || Kit.line->HungUp()) {
+  if (Kit.line == nullptr) {
     Kit.ExitRequested = true;
     return;
   }
-  if (Kit.Started && MinutesLeft() <= 0) Kit.ExitRequested = true;
+  const KitClock::time_point now = Kit.line->Now();
+  if (Kit.CarrierCheckedAt == KitClock::time_point{} ||
+      now - Kit.CarrierCheckedAt >= kCarrierCheckInterval) {
+    // Everything sent before the check belongs to the line as it was then.
+    FlushToCaller();
+    Kit.CarrierCheckedAt = now;
+    if (Kit.line->HungUp()) {
+      Kit.ExitRequested = true;
+      return;
+    }
+  }
+  if (Kit.Started && MinutesLeft() <= 0) EndVisitBecause(kTimeUsedUpText);
 }
 
 void NewLine() {

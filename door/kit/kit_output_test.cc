@@ -1,6 +1,8 @@
 // Output and prompts on the in-memory line: colour codes, line counting, the UTF-8 setting,
-// MorePrompt's answer rules and its erased line, PressEnter.
+// the output gathered into one write per wait, the carrier check, MorePrompt's answer rules
+// and its erased line, PressEnter.
 #include <string>
+#include <vector>
 
 #include "door/kit/kit_internal.h"
 #include "door/kit/testing/kit_test_fixture.h"
@@ -56,6 +58,116 @@ TEST_F(KitTest, Utf8SettingTranslatesEverythingSent) {
   line.ClearSent();
   ClearScreen();
   EXPECT_EQ(line.sent(), "\x1b[2J\x1b[H");  // Linux terminals do not home on a clear
+}
+
+// A line that notes, each time the door waits for a key, what had reached it by then.
+class WatchedLine : public MemoryLine {
+ public:
+  std::vector<std::string> at_wait;
+  LineRead ReadByte(KitClock::time_point deadline) override {
+    at_wait.push_back(arrived());
+    return MemoryLine::ReadByte(deadline);
+  }
+};
+
+TEST_F(KitTest, OutputGoesInOneWriteWhenTheDoorWaitsForAKey) {
+  WatchedLine watched;
+  Kit.line = &watched;
+  Kit.CarrierCheckedAt = watched.Now();  // as right after a key
+  Kit.Utf8Output = true;
+  Display("Menu \xdb");
+  NewLine();
+  Display("Choice? ");
+  EXPECT_EQ(watched.writes(), 0);
+  watched.Type("ab\r");
+  std::string answer;
+  InputLine(answer, 5);
+  // The prompt was there at the first wait; each echo went out before the next wait.
+  ASSERT_EQ(watched.at_wait.size(), 3u);
+  EXPECT_EQ(watched.at_wait[0], "Menu \u2588\r\nChoice? ");
+  EXPECT_EQ(watched.at_wait[1], "Menu \u2588\r\nChoice? a");
+  EXPECT_EQ(watched.at_wait[2], "Menu \u2588\r\nChoice? ab");
+  EXPECT_EQ(watched.writes(), 3);
+}
+
+TEST_F(KitTest, ALongListingGoesOutInScreenSizedWritesInOrder) {
+  Kit.CarrierCheckedAt = line.Now();
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string entry = " Player " + std::to_string(i);
+    DisplayLine(entry);
+    expected += entry + "\r\n";
+  }
+  const int writes_before_wait = line.writes();
+  EXPECT_GT(writes_before_wait, 1);
+  EXPECT_LT(writes_before_wait, 100);  // not a write per line
+  line.Type("x");
+  GetKey();
+  EXPECT_EQ(line.arrived(), expected);
+}
+
+TEST_F(KitTest, EveryEndSendsWhatIsPending) {
+  struct Case {
+    const char* what;
+    void (*end)();
+    int exit_code;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"KitExit", [] { KitExit(); }, 0, "Kwazzle door kit 1.0: closing the door.\r\n"},
+      {"KitFatalError", [] { KitFatalError("Disk trouble."); }, 99,
+       "Fatal Error!  Returning to system...\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KitReset();
+    Kit.LocalMode = true;  // no door information to write back
+    Kit.CallerLogPath = Kit.ErrorLogPath = "/dev/null";
+    MemoryLine fresh;
+    Kit.line = &fresh;
+    Display("half a screen");
+    try {
+      c.end();
+      ADD_FAILURE() << "did not end";
+    } catch (const KitEnd& end) {
+      EXPECT_EQ(end.exit_code, c.exit_code);
+    }
+    EXPECT_TRUE(fresh.arrived().starts_with("half a screen")) << fresh.arrived();
+    EXPECT_TRUE(fresh.arrived().ends_with(c.last)) << fresh.arrived();
+    EXPECT_TRUE(Kit.PendingOutput.empty());
+  }
+}
+
+// A line whose clock moves on a millisecond each time the kit reads it and which drops at
+// `drop_at`; it counts how often the kit asks whether it is still there.
+class ClockedLine : public MemoryLine {
+ public:
+  KitClock::time_point clock = KitClock::time_point{} + std::chrono::hours(1);
+  KitClock::time_point drop_at = KitClock::time_point::max();
+  int asked = 0;
+  bool pending_when_asked = false;
+  KitClock::time_point Now() override { return clock += std::chrono::milliseconds(1); }
+  bool HungUp() override {
+    ++asked;
+    if (!Kit.PendingOutput.empty()) pending_when_asked = true;
+    return clock >= drop_at;
+  }
+};
+
+TEST_F(KitTest, TheCarrierIsAskedAboutEveryTenthOfASecondNotAtEveryLineEnd) {
+  ClockedLine clocked;
+  Kit.line = &clocked;
+  clocked.drop_at = clocked.clock + std::chrono::seconds(2);
+  int line_ends = 0;
+  while (!Kit.ExitRequested && line_ends < 10000) {
+    DisplayLine("entry");
+    ++line_ends;
+  }
+  // A line end a millisecond: the drop is seen within a tenth of a second of line time.
+  EXPECT_GE(line_ends, 2000);
+  EXPECT_LE(line_ends, 2101);
+  EXPECT_LE(clocked.asked, 22);
+  EXPECT_FALSE(clocked.pending_when_asked);  // what came before went out before the question
 }
 
 TEST(MoreAnswer, Normalised) {

@@ -1,7 +1,10 @@
 // KitStartup, KitExit, KitFatalError and the caller log, in a folder of their own.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "door/kit/testing/caller_log_lines.h"
 #include "door/kit/testing/kit_files_fixture.h"
 
 namespace kwazzle {
@@ -10,14 +13,28 @@ namespace {
 using testing::PathExists;
 using testing::WriteBytes;
 
-constexpr const char* kSettings[] = {"KWAZZLE_CHARSET", "KWAZZLE_IDLE_MINUTES",
-                                     "KWAZZLE_CALLER_LOG", "KWAZZLE_LOCAL_COLOR",
-                                     "KWAZZLE_PAGE_LINES"};
+constexpr const char* kSettings[] = {
+    "KWAZZLE_CHARSET",      "KWAZZLE_IDLE_MINUTES", "KWAZZLE_CALLER_LOG",
+    "KWAZZLE_LOCAL_COLOR",  "KWAZZLE_PAGE_LINES",   "KWAZZLE_MINUTES",
+    "KWAZZLE_PCBOARD_TIME", "KWAZZLE_SOCKET",       "KWAZZLE_EXIT_PAUSE_MS",
+    "KWAZZLE_OWN_CONNECTION"};
 
-std::string LogLineBytes(const std::string& text) {
-  std::string line = "      " + text;
-  line.resize(62, ' ');
-  return line + "\r\n";
+// The caller log's lines read back as one text: each line's six blanks and trailing blanks
+// dropped, the lines joined by a blank. Every line must be one of 62 columns.
+std::string LogText(const std::string& log) {
+  std::string text;
+  for (std::size_t at = 0; at < log.size();) {
+    std::size_t end = log.find("\r\n", at);
+    if (end == std::string::npos || end - at != 62) {
+      ADD_FAILURE() << "not a 62-column log line at " << at << ": " << log;
+      return text;
+    }
+    std::string piece = log.substr(at + 6, 56);
+    piece.erase(piece.find_last_not_of(' ') + 1);
+    text += (text.empty() ? "" : " ") + piece;
+    at = end + 2;
+  }
+  return text;
 }
 
 class StartupTest : public KitFilesTest {
@@ -134,6 +151,55 @@ TEST_F(StartupTest, SettingsFromTheEnvironment) {
   }
 }
 
+TEST_F(StartupTest, LineAndTimeSettings) {
+  StartWith(DoorInfoBytes("AL", false, 45));
+  EXPECT_EQ(Kit.MinutesAtStart, 45);
+  EXPECT_EQ(Kit.SocketHandle, -1);
+  EXPECT_EQ(Kit.ExitPauseMs, 1000);
+  EXPECT_FALSE(Kit.OwnConnection);
+  EXPECT_EQ(Kit.NodeNumber, 7);
+
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> env;
+    std::vector<std::string> options;
+    int minutes;
+    int socket;
+    int pause;
+    bool own;
+  };
+  const Case cases[] = {
+      {{{"KWAZZLE_MINUTES", "20"}, {"KWAZZLE_SOCKET", "9"}, {"KWAZZLE_EXIT_PAUSE_MS", "250"},
+        {"KWAZZLE_OWN_CONNECTION", "Y"}},
+       {}, 20, 9, 250, true},
+      {{{"KWAZZLE_MINUTES", "20"}, {"KWAZZLE_SOCKET", "9"}, {"KWAZZLE_EXIT_PAUSE_MS", "250"}},
+       {"--minutes=3", "--socket", "4", "--exit-pause=0", "--own-connection"}, 3, 4, 0, true},
+      // Settings that make no sense keep their defaults.
+      {{{"KWAZZLE_MINUTES", "lots"}, {"KWAZZLE_SOCKET", "-2"}, {"KWAZZLE_EXIT_PAUSE_MS", "x"},
+        {"KWAZZLE_OWN_CONNECTION", "N"}},
+       {}, 45, -1, 1000, false},
+      // Time is held to what a visit can use.
+      {{{"KWAZZLE_MINUTES", "100000"}}, {}, 1440, -1, 1000, false},
+      {{}, {"--minutes=-10"}, 0, -1, 1000, false},
+      // Seconds at PCBOARD.SYS's minutes: 45 seconds are no whole minute.
+      {{{"KWAZZLE_PCBOARD_TIME", "seconds"}}, {}, 0, -1, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    KitReset();
+    Kit.line = &line;
+    for (const char* name : kSettings) unsetenv(name);
+    for (const auto& [name, value] : c.env) setenv(name, value, 1);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"KWAZZLE.CNF", dir.path()});
+    KitStartup(args);
+    EXPECT_EQ(Kit.MinutesAtStart, c.minutes);
+    EXPECT_EQ(Kit.SocketHandle, c.socket);
+    EXPECT_EQ(Kit.ExitPauseMs, c.pause);
+    EXPECT_EQ(Kit.OwnConnection, c.own);
+    EXPECT_EQ(Kit.ConfigPath, "KWAZZLE.CNF");
+  }
+}
+
 TEST_F(StartupTest, FaultsEndInTheFatalError) {
   struct Case {
     const char* name;
@@ -155,7 +221,8 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
       {"missing",
        {"KWAZZLE.CNF", sys},
        "",
-       "Door information file " + sys + "/PCBOARD.SYS is missing."},
+       "Door information folder " + sys +
+           " holds none of PCBOARD.SYS, DOOR32.SYS, DOOR.SYS or DORINFOn.DEF."},
       {"short",
        {"KWAZZLE.CNF", sys},
        DoorInfoBytes("AL", true).substr(0, 100),
@@ -164,10 +231,14 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
        {"KWAZZLE.CNF", sys},
        blank,
        "Door information file " + sys + "/PCBOARD.SYS names no caller."},
+      {"a wrong option",
+       {"--bogus", "KWAZZLE.CNF", sys},
+       DoorInfoBytes("AL", true),
+       "Door started with unknown option '--bogus'."},
       {"no configuration",
        {"NONE.CNF", sys},
        DoorInfoBytes("AL", false),
-       "Runtime error 2: open NONE.CNF (file not found: No such file or directory)"},
+       "Runtime error: 2 at open NONE.CNF (file not found: No such file or directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,7 +253,8 @@ TEST_F(StartupTest, FaultsEndInTheFatalError) {
     EXPECT_EQ(fresh.sent(), c.message + "\r\nFatal Error!  Returning to system...\r\n");
     std::string report = Read("$door.err");
     EXPECT_NE(report.find("\r\n" + c.message + "\r\n"), std::string::npos) << report;
-    EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes(c.message.substr(0, 56)));
+    // No visit started: the log holds the message alone, over as many lines as it needs.
+    EXPECT_EQ(LogText(Read("KWAZZLE.LOG")), c.message);
   }
 }
 
@@ -217,7 +289,8 @@ TEST_F(StartupTest, ExitReturnsTheCallerAndLeavesTheDoorInformation) {
       line.sent(),
       "\r\nKwazzle door kit 1.0: closing Kwazzle.\r\nReturning to system.  Please wait...\r\n");
   EXPECT_EQ(Read("pcboard.sys"), info);
-  EXPECT_FALSE(PathExists(dir.File("KWAZZLE.LOG")));
+  EXPECT_EQ(MaskVisitStamps(Read("KWAZZLE.LOG")),
+            VisitLineBytes("in ", "7", "JOHN SMITH") + VisitLineBytes("out", "7", "JOHN SMITH"));
 }
 
 TEST_F(StartupTest, ExitWhenTheCallerMustLeaveBlanksTheCaller) {
@@ -242,7 +315,9 @@ TEST_F(StartupTest, ExitWhenTheCallerMustLeaveBlanksTheCaller) {
     EXPECT_EQ(fresh.sent(), "\r\nKwazzle door kit 1.0: closing the door.\r\nMinutes used: 3\r\n");
     info.replace(84, 25, std::string(25, ' '));
     EXPECT_EQ(Read("PCBOARD.SYS"), info);
-    EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes("Minutes used: 3") + LogLineBytes(c.off));
+    EXPECT_EQ(MaskVisitStamps(Read("KWAZZLE.LOG")), VisitLineBytes("in ", "7", "JOHN SMITH") +
+                                                        LogLineBytes("Minutes used: 3") +
+                                                        LogLineBytes(c.off));
   }
 }
 
@@ -260,8 +335,69 @@ TEST_F(StartupTest, LogLineShowsAndLogsWithMacros) {
   EXPECT_EQ(line.sent(), std::string(kWhite) + "Hello JOHN (JOHN SMITH), 30 left @NOPE@\r\n");
   LogLine(std::string(70, 'x'), false);
   LogLine("", false);
-  EXPECT_EQ(Read("KWAZZLE.LOG"), LogLineBytes("Hello JOHN (JOHN SMITH), 30 left @NOPE@") +
-                                     LogLineBytes(std::string(56, 'x')) + LogLineBytes(""));
+  EXPECT_EQ(MaskVisitStamps(Read("KWAZZLE.LOG")),
+            VisitLineBytes("in ", "7", "JOHN SMITH") +
+                LogLineBytes("Hello JOHN (JOHN SMITH), 30 left @NOPE@") +
+                LogLineBytes(std::string(56, 'x')) + LogLineBytes(""));
+}
+
+// Reports meant for the system log, caught.
+std::vector<std::string> system_log;
+void CatchSystemLog(std::string_view report) { system_log.emplace_back(report); }
+
+TEST_F(StartupTest, AFatalMessageLongerThanALogLineGoesOnOverFurtherLines) {
+  StartWith(DoorInfoBytes("JOHN SMITH", false));
+  std::remove("KWAZZLE.LOG");
+  const std::string words = "Runtime error: 101 at write /bbs/doors/kwazzle/USERS.DAT (disk "
+                            "write error: No space left on device)";
+  const std::string unbroken = std::string(60, 'x') + " end";
+  EXPECT_EQ(EndCode([&] { KitFatalError(words); }), 99);
+  Kit.InFatalError = false;
+  EXPECT_EQ(EndCode([&] { KitFatalError(unbroken); }), 99);
+  EXPECT_EQ(Read("KWAZZLE.LOG"),
+            LogLineBytes("Runtime error: 101 at write /bbs/doors/kwazzle/USERS.DAT") +
+                LogLineBytes("(disk write error: No space left on device)") +
+                LogLineBytes(std::string(56, 'x')) + LogLineBytes("xxxx end"));
+  // The caller sees each message on one line.
+  EXPECT_NE(line.sent().find(words + "\r\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, LogsThatCannotBeWrittenGoToTheSystemLog) {
+  system_log.clear();
+  Kit.SystemLog = CatchSystemLog;
+  std::filesystem::create_directory(dir.File("$door.err"));
+  std::filesystem::create_directory(dir.File("KWAZZLE.LOG"));
+  StartWith(DoorInfoBytes("JOHN SMITH", false));
+  EXPECT_EQ(EndCode([] { KitFatalError("Runtime error: 5 at open WORDS.DAT (access denied)"); }),
+            99);
+  ASSERT_EQ(system_log.size(), 3u);
+  EXPECT_TRUE(system_log[0].starts_with("caller log KWAZZLE.LOG not written: ")) << system_log[0];
+  EXPECT_TRUE(system_log[0].ends_with(" node 7 in  JOHN SMITH")) << system_log[0];
+  EXPECT_EQ(system_log[1], "$door.err not written: Runtime error: 5 at open WORDS.DAT (access "
+                           "denied)");
+  EXPECT_EQ(system_log[2], "caller log KWAZZLE.LOG not written: Runtime error: 5 at open "
+                           "WORDS.DAT (access denied)");
+  // The caller is still told.
+  EXPECT_EQ(line.sent(), "Runtime error: 5 at open WORDS.DAT (access denied)\r\n"
+                         "Fatal Error!  Returning to system...\r\n");
+}
+
+TEST_F(StartupTest, DoorInformationThatCannotBeWrittenBackEndsAsAFatalError) {
+  system_log.clear();
+  Kit.SystemLog = CatchSystemLog;
+  StartWith(DoorInfoBytes("JOHN SMITH", false));
+  // The node's folder is gone by the end of the visit: neither a new file nor the old one.
+  Kit.DoorInfoPath = dir.File("gone/PCBOARD.SYS");
+  Kit.ExitRequested = true;
+  EXPECT_EQ(EndCode([] { KitExit(); }), 99);
+  const std::string message = "Runtime error: 3 at open " + dir.File("gone/PCBOARD.SYS") +
+                              " (path not found: No such file or directory)";
+  ASSERT_EQ(system_log.size(), 1u);
+  EXPECT_EQ(system_log[0], "door information not written back: " + message);
+  EXPECT_NE(Read("$door.err").find("\r\n" + message + "\r\n"), std::string::npos)
+      << Read("$door.err");
+  EXPECT_TRUE(line.sent().ends_with(message + "\r\nFatal Error!  Returning to system...\r\n"))
+      << line.sent();
 }
 
 }  // namespace

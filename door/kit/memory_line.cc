@@ -1,5 +1,8 @@
 #include "door/kit/memory_line.h"
 
+#include "door/kit/kit.h"
+#include "door/kit/kit_internal.h"
+
 namespace kwazzle {
 
 MemoryLine::MemoryLine() : start_(KitClock::time_point{} + std::chrono::hours(1)), now_(start_) {}
@@ -18,7 +21,18 @@ std::chrono::milliseconds MemoryLine::Elapsed() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(now_ - start_);
 }
 
+const std::string& MemoryLine::sent() {
+  if (Kit.line == this) FlushToCaller();
+  return sent_;
+}
+
+void MemoryLine::ClearSent() {
+  if (Kit.line == this) FlushToCaller();
+  sent_.clear();
+}
+
 void MemoryLine::Send(std::string_view bytes) {
+  ++writes_;
   if (!gone_) sent_.append(bytes);
 }
 

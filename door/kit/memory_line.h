@@ -22,9 +22,13 @@ class MemoryLine : public CallerLine {
   // The line drops once everything scripted before it has been read.
   void HangUp();
 
-  // Everything the door sent, in order.
-  const std::string& sent() const { return sent_; }
-  void ClearSent() { sent_.clear(); }
+  // Everything the door sent, in order, including what the kit still holds for its next
+  // write when this is the kit's line (so a test sees the bytes whatever the kit's buffering).
+  const std::string& sent();
+  void ClearSent();
+  // Only what has reached the line, and in how many writes.
+  const std::string& arrived() const { return sent_; }
+  int writes() const { return writes_; }
   // Time passed on the line's clock since it was made.
   std::chrono::milliseconds Elapsed() const;
 
@@ -42,6 +46,7 @@ class MemoryLine : public CallerLine {
   };
   std::deque<Step> script_;
   std::string sent_;
+  int writes_ = 0;
   KitClock::time_point start_;
   KitClock::time_point now_;
   bool gone_ = false;

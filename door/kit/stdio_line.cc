@@ -9,64 +9,21 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "door/kit/line_signals.h"
+
 namespace kwazzle {
 namespace {
 
-// Shared with the signal handlers, so plain globals of async-signal-safe types.
-volatile sig_atomic_t g_hangup_signal = 0;
-int g_wake_read = -1;
-int g_wake_write = -1;
+// The terminal's settings, shared with the signal handlers (restored before dying of one).
 int g_tty_fd = -1;
 volatile sig_atomic_t g_tty_raw = 0;
 termios g_tty_saved{};
 bool g_atexit_set = false;
 
-constexpr int kHangupSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_old_hangup[4];
-struct sigaction g_old_fatal[5];
-struct sigaction g_old_pipe;
-
 void RestoreTerminalNow() {
   if (g_tty_raw) {
     ::tcsetattr(g_tty_fd, TCSANOW, &g_tty_saved);
     g_tty_raw = 0;
-  }
-}
-
-void DieOf(int sig) {
-  RestoreTerminalNow();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-void OnHangupSignal(int sig) {
-  if (g_hangup_signal != 0) {
-    // Asked twice: the door did not end by itself, so end it now.
-    DieOf(sig);
-    return;
-  }
-  int saved_errno = errno;
-  g_hangup_signal = sig;
-  if (g_wake_write >= 0) {
-    [[maybe_unused]] ssize_t n = ::write(g_wake_write, "", 1);
-  }
-  errno = saved_errno;
-}
-
-void OnFatalSignal(int sig) { DieOf(sig); }
-
-void Install(int sig, void (*handler)(int), struct sigaction* old) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked write or lock wait returns on a hang-up
-  ::sigaction(sig, &action, old);
-}
-
-void DrainWakePipe() {
-  char sink[64];
-  while (::read(g_wake_read, sink, sizeof sink) > 0) {
   }
 }
 
@@ -87,12 +44,6 @@ StdioLine::~StdioLine() { Stop(); }
 void StdioLine::Start() {
   if (started_) return;
   started_ = true;
-  g_hangup_signal = 0;
-  int wake[2];
-  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
-    g_wake_read = wake[0];
-    g_wake_write = wake[1];
-  }
   if (::isatty(in_fd_) && ::tcgetattr(in_fd_, &g_tty_saved) == 0) {
     g_tty_fd = in_fd_;
     termios raw = g_tty_saved;
@@ -100,12 +51,8 @@ void StdioLine::Start() {
     g_tty_raw = 1;
     if (::tcsetattr(in_fd_, TCSANOW, &raw) != 0) g_tty_raw = 0;
   }
-  for (int i = 0; i < 4; ++i) Install(kHangupSignals[i], OnHangupSignal, &g_old_hangup[i]);
-  for (int i = 0; i < 5; ++i) Install(kFatalSignals[i], OnFatalSignal, &g_old_fatal[i]);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &g_old_pipe);
+  out_is_terminal_ = ::isatty(out_fd_) != 0;
+  StartLineSignals(RestoreTerminalNow);
   if (!g_atexit_set) {
     g_atexit_set = true;
     std::atexit(RestoreTerminalNow);
@@ -117,12 +64,12 @@ void StdioLine::Stop() {
   started_ = false;
   RestoreTerminalNow();
   g_tty_fd = -1;
-  for (int i = 0; i < 4; ++i) ::sigaction(kHangupSignals[i], &g_old_hangup[i], nullptr);
-  for (int i = 0; i < 5; ++i) ::sigaction(kFatalSignals[i], &g_old_fatal[i], nullptr);
-  ::sigaction(SIGPIPE, &g_old_pipe, nullptr);
-  if (g_wake_read >= 0) ::close(g_wake_read);
-  if (g_wake_write >= 0) ::close(g_wake_write);
-  g_wake_read = g_wake_write = -1;
+  StopLineSignals();
+}
+
+void StdioLine::MarkGone() {
+  // As after the end of input: the last lines still go out, to whoever reads them.
+  gone_ = true;
 }
 
 bool StdioLine::HungUp() {
@@ -175,23 +122,17 @@ LineRead StdioLine::ReadByte(KitClock::time_point deadline) {
   }
 }
 
-bool StdioLine::WaitWritable() {
-  pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
-  for (;;) {
-    if (g_hangup_signal != 0) return false;
-    int ready = ::poll(fds, g_wake_read >= 0 ? 2 : 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return false;
-    if (fds[1].revents != 0) {
-      DrainWakePipe();
-      continue;
-    }
-    if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
-    if (fds[0].revents & POLLOUT) return true;
-  }
-}
-
 void StdioLine::Send(std::string_view bytes) {
+  std::string blanked;
+  if (out_is_terminal_ && bytes.find('\xff') != std::string_view::npos) {
+    // Some boards pass a door's terminal on to a telnet client unescaped, where a raw 255 would
+    // start a telnet command and eat the bytes after it. In code page 437 it is a blank.
+    blanked.assign(bytes);
+    for (char& c : blanked) {
+      if (c == '\xff') c = ' ';
+    }
+    bytes = blanked;
+  }
   std::size_t done = 0;
   for (;;) {
     // Checked before every write: a signal that cuts a write short leaves a partial count,
@@ -204,7 +145,7 @@ void StdioLine::Send(std::string_view bytes) {
     } else if (n < 0 && errno == EINTR) {
       if (g_hangup_signal != 0) output_gone_ = true;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitWritable()) output_gone_ = true;
+      if (!WaitWritable(out_fd_)) output_gone_ = true;
     } else {
       output_gone_ = true;  // a broken pipe or a dead terminal: the caller is gone
     }
@@ -214,9 +155,20 @@ void StdioLine::Send(std::string_view bytes) {
 
 void StdioLine::Drain() {
   if (output_gone_ || g_hangup_signal != 0) return;
-  if (::isatty(out_fd_)) {
-    while (::tcdrain(out_fd_) != 0 && errno == EINTR && g_hangup_signal == 0) {
-    }
+  if (!out_is_terminal_) return;
+  while (::tcdrain(out_fd_) != 0 && errno == EINTR && g_hangup_signal == 0) {
+  }
+  // A board that reads the door's terminal byte by byte throws away what it has not read when
+  // the door ends, and tcdrain cannot see that queue: give it time to read the last screen.
+  // A hang-up (a signal, or the terminal closed) ends the wait.
+  KitClock::time_point end = KitClock::now() + exit_pause_;
+  while (g_hangup_signal == 0 && !gone_) {
+    int timeout = PollTimeout(end);
+    if (timeout == 0) break;
+    pollfd fds[2] = {{in_fd_, 0, 0}, {g_wake_read, POLLIN, 0}};
+    int ready = ::poll(fds, g_wake_read >= 0 ? 2 : 1, timeout);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) break;
   }
 }
 

@@ -9,6 +9,9 @@
 // there, and the door's last lines belong to the record); after a signal or a failed write it
 // is dropped. A second such signal after the first ends the program at once (terminal restored).
 // Waits block in poll until a key, the deadline or a signal; nothing spins.
+//
+// When the output is a terminal, a byte 255 goes out as a blank (the code page 437 glyph of
+// 255 is one), and Drain waits the exit pause after the last output unless the caller is gone.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +32,10 @@ class StdioLine : public CallerLine {
   void Start();
   // The terminal and the former signal handling back as they were. Safe to call twice.
   void Stop();
+  // How long Drain waits on a terminal after the last output (default none).
+  void SetExitPause(std::chrono::milliseconds pause) { exit_pause_ = pause; }
+  // The caller is gone from the start (standard input or output was closed when the door began).
+  void MarkGone();
 
   void Send(std::string_view bytes) override;
   LineRead ReadByte(KitClock::time_point deadline) override;
@@ -37,13 +44,13 @@ class StdioLine : public CallerLine {
   void Drain() override;
 
  private:
-  bool WaitWritable();
-
   int in_fd_;
   int out_fd_;
   bool started_ = false;
   bool gone_ = false;         // the caller is gone (input ended, a signal, or output failed)
   bool output_gone_ = false;  // sending is pointless: a signal or a failed write
+  bool out_is_terminal_ = false;
+  std::chrono::milliseconds exit_pause_{0};
   std::string pending_;       // keys read but not yet taken
   std::size_t next_ = 0;
 };

@@ -10,9 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "door/kit/testing/caller_log_lines.h"
+#include "testing/folder_listing.h"
 #include "testing/run_process.h"
 #include "testing/door_info_bytes.h"
 #include "testing/temp_dir.h"
@@ -27,18 +31,12 @@ const std::string kSignOff = "\r\nKwazzle door kit 1.0: closing Probe.\r\n";
 
 std::string DoorInfo() {
   return testing::DoorInfoBytes(
-      {.name = "JOHN SMITH", .color = false, .minutes = 30, .node_mark = '4'});
+      {.name = "JOHN SMITH", .color = false, .minutes = 30, .node_mark = '4', .node = 4});
 }
 
 std::string Blanked(std::string bytes) {
   bytes.replace(84, 25, std::string(25, ' '));
   return bytes;
-}
-
-std::string LogLineBytes(const std::string& text) {
-  std::string line = "      " + text;
-  line.resize(62, ' ');
-  return line + "\r\n";
 }
 
 class StdioLineTest : public ::testing::Test {
@@ -71,7 +69,8 @@ TEST_F(StdioLineTest, PipeCarriesKeysAndOutputByteForByte) {
                 kSignOff + "Returning to system.  Please wait...\r\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), DoorInfo());
-  EXPECT_FALSE(testing::PathExists(dir.File("KWAZZLE.LOG")));
+  EXPECT_EQ(MaskVisitStamps(ReadBytes(dir.File("KWAZZLE.LOG"))),
+            VisitLineBytes("in ", "4", "JOHN SMITH") + VisitLineBytes("out", "4", "JOHN SMITH"));
 }
 
 TEST_F(StdioLineTest, EndOfInputIsALostCarrier) {
@@ -81,8 +80,50 @@ TEST_F(StdioLineTest, EndOfInputIsALostCarrier) {
   EXPECT_EQ(result.out, "ready\r\nkey 97\r\n" + kSignOff + "Minutes used: 0\r\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
-  EXPECT_EQ(ReadBytes(dir.File("KWAZZLE.LOG")),
-            LogLineBytes("Minutes used: 0") + LogLineBytes("Caller went off Abnormally"));
+  EXPECT_EQ(MaskVisitStamps(ReadBytes(dir.File("KWAZZLE.LOG"))),
+            VisitLineBytes("in ", "4", "JOHN SMITH") + LogLineBytes("Minutes used: 0") +
+                LogLineBytes("Caller went off Abnormally"));
+}
+
+// A disk that takes no new block: the door information cannot be replaced by a new file, so
+// the bytes that change are overwritten in place and the board still learns of the hang-up.
+TEST_F(StdioLineTest, DoorInformationIsWrittenBackInPlaceOnAFullDisk) {
+  if (!testing::PathExists("/bin/sh")) GTEST_SKIP() << "no /bin/sh to set the file-size limit";
+  // The board's file is longer than the limit, so no whole new copy of it can be written,
+  // while the caller's part near its start can be.
+  const std::string tail(4096, 'T');
+  for (const char* keys : {"a", "q"}) {
+    SCOPED_TRACE(keys);
+    WriteBytes(dir.File("PCBOARD.SYS"), DoorInfo() + tail);
+    std::remove(dir.File("KWAZZLE.LOG").c_str());
+    testing::ProcessRun run;
+    run.program = "/bin/sh";
+    run.args = {"-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\" \"$@\"", KIT_PROBE_PATH,
+                "KWAZZLE.CNF", "."};
+    run.cwd = dir.path();
+    const bool quits = std::string(keys) == "q";
+    run.input = keys;
+    run.keep_input_open = quits;  // q returns to the board; the end of input is a hang-up
+    run.timeout_seconds = 20;
+    testing::ProcessResult result = testing::RunProcess(run);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string expected = quits ? DoorInfo() : Blanked(DoorInfo());
+    EXPECT_TRUE(ReadBytes(dir.File("PCBOARD.SYS")) == expected + tail);
+    // Nothing was left behind by the copy that could not be made.
+    EXPECT_EQ(testing::FileNamesIn(dir.path()),
+              (std::set<std::string>{"KWAZZLE.CNF", "KWAZZLE.LOG", "PCBOARD.SYS"}));
+  }
+}
+
+// Logs that cannot be written never reach standard error, which belongs to the board.
+TEST_F(StdioLineTest, UnwritableLogsLeaveStandardErrorAlone) {
+  std::filesystem::create_directory(dir.File("$door.err"));
+  std::filesystem::create_directory(dir.File("KWAZZLE.LOG"));
+  testing::ProcessResult result = RunProbe("f");
+  EXPECT_EQ(result.exit_code, 99);
+  EXPECT_EQ(result.out, "ready\r\nProbe fault.\r\nFatal Error!  Returning to system...\r\n");
+  EXPECT_EQ(result.err, "");
 }
 
 TEST_F(StdioLineTest, FatalErrorExits99) {
@@ -98,14 +139,16 @@ TEST_F(StdioLineTest, FatalErrorExits99) {
 TEST_F(StdioLineTest, UsageWithoutArguments) {
   testing::ProcessResult result = RunProbe("", {});
   EXPECT_EQ(result.exit_code, 99);
-  EXPECT_NE(result.err.find("Usage: kwazzle CONFIGFILE SYSDIR [LOCAL]"), std::string::npos);
+  EXPECT_NE(result.err.find("Usage: kwazzle [OPTION]... CONFIGFILE SYSDIR [LOCAL]\n"), std::string::npos);
   EXPECT_NE(result.out.find("Fatal Error!  Returning to system..."), std::string::npos);
 }
 
 // The probe on the slave side of a fresh pseudo-terminal, as a board runs a door.
 class PtyProbe {
  public:
-  bool Start(const std::string& cwd) {
+  // `exit_pause_ms` is the door's wait after its last output on the terminal (none by default,
+  // so the tests stay quick).
+  bool Start(const std::string& cwd, const char* exit_pause_ms = "0") {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return false;
     tcgetattr(slave_, &cooked_);
     pid_ = fork();
@@ -117,6 +160,7 @@ class PtyProbe {
       dup2(slave_, 2);  // anything on standard error would reach the caller's screen
       close(master_);
       if (chdir(cwd.c_str()) != 0) _exit(120);
+      setenv("KWAZZLE_EXIT_PAUSE_MS", exit_pause_ms, 1);
       execl(KIT_PROBE_PATH, KIT_PROBE_PATH, "KWAZZLE.CNF", ".", static_cast<char*>(nullptr));
       _exit(121);
     }
@@ -222,8 +266,9 @@ TEST_F(StdioLineTest, HangUpSignalsEndTheWaitingRead) {
     EXPECT_EQ(probe.Wait(), 0);
     ExpectSameMode(probe.Mode(), probe.cooked());
     EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
-    EXPECT_EQ(ReadBytes(dir.File("KWAZZLE.LOG")),
-              LogLineBytes("Minutes used: 0") + LogLineBytes("Caller went off Abnormally"));
+    EXPECT_EQ(MaskVisitStamps(ReadBytes(dir.File("KWAZZLE.LOG"))),
+              VisitLineBytes("in ", "4", "JOHN SMITH") + LogLineBytes("Minutes used: 0") +
+                  LogLineBytes("Caller went off Abnormally"));
   }
 }
 
@@ -238,6 +283,55 @@ TEST_F(StdioLineTest, HangUpEndsAWriteThatTheLineDoesNotTake) {
   EXPECT_EQ(probe.Wait(), 0);
   ExpectSameMode(probe.Mode(), probe.cooked());
   EXPECT_EQ(ReadBytes(dir.File("PCBOARD.SYS")), Blanked(DoorInfo()));
+}
+
+TEST_F(StdioLineTest, TheByte255GoesToATerminalAsABlank) {
+  // Through a pipe every byte goes as it is ...
+  EXPECT_EQ(RunProbe("yq").out.substr(0, 12), "ready\r\na\xff" "b\r\n");
+  // ... but a board may hand a terminal's bytes to a telnet client unescaped.
+  WriteBytes(dir.File("PCBOARD.SYS"), DoorInfo());  // the pipe's end may have blanked it
+  PtyProbe probe;
+  if (!probe.Start(dir.path())) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_TRUE(probe.ReadUntil("ready\r\n")) << probe.received();
+  probe.Type("y");
+  ASSERT_TRUE(probe.ReadUntil("b\r\n")) << probe.received();
+  EXPECT_EQ(probe.received(), "ready\r\na b\r\n");
+  probe.Type("q");
+  EXPECT_EQ(probe.Wait(), 0);
+}
+
+TEST_F(StdioLineTest, OnATerminalTheDoorWaitsAfterItsLastScreen) {
+  // Every way out but a hang-up waits the pause: the sign-off and the fatal error.
+  for (const char* key : {"q", "f"}) {
+    SCOPED_TRACE(key);
+    PtyProbe probe;
+    if (!probe.Start(dir.path(), "400")) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(probe.ReadUntil("ready\r\n"));
+    const auto typed = std::chrono::steady_clock::now();
+    probe.Type(key);
+    EXPECT_GE(probe.Wait(), 0);
+    // The door cannot have ended before the pause after its output was over.
+    EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(400));
+  }
+}
+
+TEST_F(StdioLineTest, AHangUpEndsTheDoorWithoutThePause) {
+  // With a pause far longer than the wait below, only the hang-up can end the door in time:
+  // at a prompt, and during the pause itself.
+  for (bool during_pause : {false, true}) {
+    SCOPED_TRACE(during_pause ? "during the pause" : "at a prompt");
+    WriteBytes(dir.File("PCBOARD.SYS"), DoorInfo());
+    PtyProbe probe;
+    if (!probe.Start(dir.path(), "60000")) GTEST_SKIP() << "no pseudo-terminal here";
+    ASSERT_TRUE(probe.ReadUntil("ready\r\n"));
+    if (during_pause) {
+      probe.Type("q");
+      ASSERT_TRUE(probe.ReadUntil("Returning to system.  Please wait...\r\n"));
+    }
+    kill(probe.pid(), SIGHUP);
+    EXPECT_EQ(probe.Wait(), 0);
+    ExpectSameMode(probe.Mode(), probe.cooked());
+  }
 }
 
 TEST_F(StdioLineTest, FatalSignalRestoresTheTerminal) {

@@ -26,12 +26,13 @@ class KitFilesTest : public KitTest {
     KitTest::TearDown();
   }
 
-  // A record naming `name`, with colour when `color`, `minutes` left and node mark '7'.
+  // A record naming `name`, with colour when `color`, `minutes` left, node 7 and mark '7'.
   static std::string DoorInfoBytes(const std::string& name, bool color, int minutes = 30) {
     return testing::DoorInfoBytes({.name = name,
                                    .color = color,
                                    .minutes = static_cast<std::int16_t>(minutes),
-                                   .node_mark = '7'});
+                                   .node_mark = '7',
+                                   .node = 7});
   }
 
   std::string Read(const std::string& name) { return testing::ReadBytes(dir.File(name)); }

@@ -1,0 +1,24 @@
+// DOOR32.SYS, the door information of boards that hand a door the caller's socket: a text
+// file, one value a line (from 1):
+//   1  comm type: 0 local, 1 serial, 2 telnet (the socket below)
+//   2  the comm or socket handle, a descriptor the door inherits
+//   6  the caller's real name (7: the alias, taken when the real name is blank)
+//   9  minutes left
+//   10 emulation: 0 ASCII, 1 ANSI and above
+//   11 the node number
+// Lines 3 to 5 and 8 belong to the board; lines after 11 are not needed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/kit/drop_fields.h"
+
+namespace kwazzle {
+
+// Fills `out` from the file's bytes, in line order: a fault further down leaves the fields of
+// the lines before it filled (so a damaged file can still be reported on the caller's socket).
+// On a fault returns false with `fault` in words ("line 9 (minutes left) is not a number").
+bool ParseDoor32Sys(std::string_view bytes, DropFields& out, std::string& fault);
+
+}  // namespace kwazzle

@@ -1,0 +1,22 @@
+// DOOR.SYS, the door information most boards write: a text file of up to 52 lines, of which
+// the door reads (from 1):
+//   1  the port, "COM0:" for a local caller, "COM1:" and up for a serial or relayed one
+//   4  the node number
+//   10 the caller's name
+//   19 minutes left (18 holds the same in seconds)
+//   20 graphics: "GR" colour (or "RIP"), "NG" none, "7E" none
+// Many boards write only the first 20 or 31 lines; lines after 20 are not needed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "door/kit/drop_fields.h"
+
+namespace kwazzle {
+
+// Fills `out` from the file's bytes; on a fault returns false with `fault` in words
+// ("line 19 (minutes left) is missing").
+bool ParseDoorSys(std::string_view bytes, DropFields& out, std::string& fault);
+
+}  // namespace kwazzle

@@ -1,0 +1,171 @@
+#include "door/kit/socket_line.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/kit/line_signals.h"
+
+namespace kwazzle {
+namespace {
+
+// Keys the caller typed ahead beyond this are dropped, as a full type-ahead buffer would.
+constexpr std::size_t kMaxPendingKeys = 4096;
+// How long a door that owns the connection reads away the caller's last bytes at the end.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+
+int PollTimeout(KitClock::time_point deadline) {
+  if (deadline == KitClock::time_point::max()) return -1;
+  auto left = deadline - KitClock::now();
+  if (left <= KitClock::duration::zero()) return 0;
+  auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return ms > 3600000 ? 3600000 : static_cast<int>(ms);
+}
+
+bool CallerGoneError(int error) {
+  return error != EINTR && error != EAGAIN && error != EWOULDBLOCK;
+}
+
+}  // namespace
+
+bool IsStreamSocket(int fd) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) return false;
+  int type = 0;
+  socklen_t size = sizeof type;
+  return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
+}
+
+SocketLine::SocketLine(int fd, bool owns_connection) : fd_(fd), owns_connection_(owns_connection) {}
+
+SocketLine::~SocketLine() { Stop(); }
+
+void SocketLine::Start() {
+  if (started_) return;
+  started_ = true;
+  StartLineSignals(nullptr);
+  int on = 1;
+  // Fails harmlessly on a socket that is not TCP (a local socket pair).
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  SendWire(telnet_.Greeting());
+}
+
+void SocketLine::Stop() {
+  if (!started_) return;
+  started_ = false;
+  StopLineSignals();
+}
+
+bool SocketLine::ReadAvailable() {
+  char buffer[512];
+  ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (n == 0 || (n < 0 && CallerGoneError(errno))) {
+    gone_ = true;  // end of stream, a reset or another failure: the carrier is lost
+    return false;
+  }
+  if (n < 0) return true;
+  std::string keys;
+  std::string replies;
+  telnet_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)), keys, replies);
+  if (!replies.empty()) SendWire(replies);
+  if (next_ >= pending_.size()) {
+    pending_.clear();
+    next_ = 0;
+  }
+  std::size_t room = kMaxPendingKeys - std::min(kMaxPendingKeys, pending_.size() - next_);
+  pending_.append(keys, 0, std::min(room, keys.size()));
+  return true;
+}
+
+bool SocketLine::HungUp() {
+  if (g_hangup_signal != 0) gone_ = true;
+  if (gone_) return true;
+  if (next_ < pending_.size()) return false;
+  pollfd in{fd_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&in, 1, 0) == 1) {
+    if (in.revents & (POLLERR | POLLNVAL)) {
+      gone_ = true;
+    } else if (in.revents & (POLLHUP | POLLRDHUP)) {
+      // The caller's side has closed; keys still in the socket are read before it counts.
+      char probe;
+      ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && CallerGoneError(errno))) gone_ = true;
+    }
+  }
+  return gone_;
+}
+
+LineRead SocketLine::ReadByte(KitClock::time_point deadline) {
+  for (;;) {
+    if (g_hangup_signal != 0) gone_ = true;
+    if (gone_) return {LineEvent::kHangup, 0};
+    if (next_ < pending_.size())
+      return {LineEvent::kByte, static_cast<std::uint8_t>(pending_[next_++])};
+    int timeout = PollTimeout(deadline);
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+    int ready = ::poll(fds, g_wake_read >= 0 ? 2 : 1, timeout);
+    if (ready < 0) {
+      if (errno != EINTR) gone_ = true;
+      continue;
+    }
+    if (ready == 0) {
+      if (timeout >= 0 && KitClock::now() >= deadline) return {LineEvent::kTimeout, 0};
+      continue;
+    }
+    if (fds[1].revents != 0) DrainWakePipe();
+    if (fds[0].revents & POLLNVAL) {
+      gone_ = true;
+      continue;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadAvailable();
+  }
+}
+
+void SocketLine::SendWire(std::string_view wire) {
+  std::size_t done = 0;
+  while (done < wire.size()) {
+    if (g_hangup_signal != 0) gone_ = true;
+    if (gone_) return;
+    ssize_t n = ::send(fd_, wire.data() + done, wire.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitWritable(fd_)) gone_ = true;
+    } else {
+      gone_ = true;  // EPIPE, ECONNRESET: the caller is gone
+    }
+  }
+}
+
+void SocketLine::Send(std::string_view bytes) {
+  if (gone_ || bytes.empty()) return;
+  SendWire(telnet_.Encode(bytes));
+}
+
+void SocketLine::Drain() {
+  if (!owns_connection_ || gone_ || g_hangup_signal != 0) return;
+  ::shutdown(fd_, SHUT_WR);
+  // Read away what the caller still sends until he closes too, or for a moment: closing a
+  // socket with unread bytes resets the connection, and a reset can drop the last screen.
+  KitClock::time_point end = KitClock::now() + kLingerTime;
+  char sink[512];
+  while (g_hangup_signal == 0) {
+    int timeout = PollTimeout(end);
+    if (timeout == 0) break;
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+    int ready = ::poll(fds, g_wake_read >= 0 ? 2 : 1, timeout);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || fds[1].revents != 0) break;
+    ssize_t n = ::recv(fd_, sink, sizeof sink, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && CallerGoneError(errno))) break;
+  }
+}
+
+}  // namespace kwazzle

@@ -1,0 +1,37 @@
+// The telnet codec on any bytes from the wire, cut into pieces anywhere: it never crashes or
+// hangs, never yields more keys than bytes came in, and what the door sends comes back as the
+// same bytes through a second codec (every 255 doubled on the way, nothing else changed).
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "door/kit/telnet_codec.h"
+#include "fuzz/fuzz_target.h"
+
+using namespace kwazzle;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::size_t piece = 1 + data[0] % 16;
+  const std::string_view wire = fuzz::BytesOf(data + 1, size - 1);
+
+  TelnetCodec door;
+  door.Greeting();
+  std::string keys;
+  std::string replies;
+  for (std::size_t at = 0; at < wire.size(); at += piece) {
+    door.Receive(wire.substr(at, piece), keys, replies);
+  }
+  if (keys.size() > wire.size()) std::abort();
+
+  // The door's own bytes (data, no commands) through the wire and back.
+  TelnetCodec client;
+  std::string back;
+  std::string ignored;
+  const std::string encoded = door.Encode(wire);
+  for (std::size_t at = 0; at < encoded.size(); at += piece) {
+    client.Receive(std::string_view(encoded).substr(at, piece), back, ignored);
+  }
+  if (back != wire) std::abort();
+  return 0;
+}

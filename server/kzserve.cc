@@ -1,0 +1,485 @@
+#include "server/kzserve.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "common/record_file.h"
+#include "common/version.h"
+#include "server/account_file.h"
+#include "server/node_table.h"
+#include "server/server_log.h"
+#include "server/server_options.h"
+#include "server/server_screens.h"
+#include "server/session.h"
+
+namespace kwazzle {
+namespace {
+
+using std::chrono::seconds;
+
+constexpr int kExitCannotStart = 1;
+constexpr int kExitUsage = 2;
+constexpr int kListenBacklog = 64;
+// Callers being told "busy" at once; beyond that a refused call is closed at once.
+constexpr std::size_t kFarewellsMax = 64;
+constexpr seconds kFarewellTime{2};
+// How long the server waits for its callers' processes when it stops (each hangs up its door
+// within about ten seconds), before it ends them.
+constexpr seconds kStopLimit{20};
+// A caller whose side takes no data for this long (he stopped reading, or vanished) has his
+// connection dropped by the system, even while the door is writing to it.
+constexpr unsigned kUnreadLimitMs = 5 * 60 * 1000;
+
+int g_signal_write = -1;
+
+void OnSignal(int sig) {
+  int saved = errno;
+  unsigned char byte = static_cast<unsigned char>(sig);
+  [[maybe_unused]] ssize_t n = ::write(g_signal_write, &byte, 1);
+  errno = saved;
+}
+
+int InstallSignals() {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  g_signal_write = pipe_fds[1];
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) ::sigaction(sig, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  return pipe_fds[0];
+}
+
+// Standard input, output and error open (on /dev/null when closed), so that no socket or file
+// of the server's ever lands on them.
+void KeepStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0) {
+      int null_fd = ::open("/dev/null", O_RDWR);
+      if (null_fd >= 0 && null_fd != fd) {
+        ::dup2(null_fd, fd);
+        ::close(null_fd);
+      }
+    }
+  }
+}
+
+std::string DoorBesideServer() {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "kwazzle";
+  std::string self(path, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/') + 1) + "kwazzle";
+}
+
+std::string AddressText(const sockaddr_storage& address, int* port) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (address.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+    if (port != nullptr) *port = ntohs(v4.sin_port);
+    return text;
+  }
+  const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+  if (port != nullptr) *port = ntohs(v6.sin6_port);
+  if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) {
+    ::inet_ntop(AF_INET, &v6.sin6_addr.s6_addr[12], text, sizeof text);
+  } else {
+    ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+  }
+  return text;
+}
+
+std::string WithPort(const std::string& address, int port) {
+  bool v6 = address.find(':') != std::string::npos;
+  return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
+
+// The listening socket on the options' address; -1 with `error`.
+int OpenListener(const ServerOptions& options, std::string& bound, std::string& error) {
+  sockaddr_storage address{};
+  socklen_t length;
+  if (options.ListenHost.find(':') != std::string::npos) {
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(static_cast<std::uint16_t>(options.ListenPort));
+    ::inet_pton(AF_INET6, options.ListenHost.c_str(), &v6.sin6_addr);
+    length = sizeof v6;
+  } else {
+    auto& v4 = reinterpret_cast<sockaddr_in&>(address);
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(static_cast<std::uint16_t>(options.ListenPort));
+    ::inet_pton(AF_INET, options.ListenHost.c_str(), &v4.sin_addr);
+    length = sizeof v4;
+  }
+  std::string wanted = WithPort(options.ListenHost, options.ListenPort);
+  int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    error = "cannot open a socket: " + std::string(std::strerror(errno));
+    return -1;
+  }
+  int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(fd, kListenBacklog) != 0) {
+    error = "cannot listen on " + wanted + ": " + std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  sockaddr_storage actual{};
+  socklen_t actual_length = sizeof actual;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&actual), &actual_length);
+  int port = 0;
+  std::string host = AddressText(actual, &port);
+  bound = WithPort(host, port);
+  return fd;
+}
+
+// Closes every descriptor but those in `keep` (the session's process needs only its own).
+void CloseAllBut(std::vector<int> keep) {
+  std::sort(keep.begin(), keep.end());
+  int next = 0;
+  for (int fd : keep) {
+    if (fd > next) ::close_range(static_cast<unsigned>(next), static_cast<unsigned>(fd - 1), 0);
+    next = fd + 1;
+  }
+  ::close_range(static_cast<unsigned>(next), ~0U, 0);
+}
+
+struct Farewell {
+  int fd;
+  std::chrono::steady_clock::time_point until;
+};
+
+class Server {
+ public:
+  Server(const ServerOptions& options, std::string door, int listen_fd, int signal_fd)
+      : options_(options),
+        door_(std::move(door)),
+        listen_fd_(listen_fd),
+        signal_fd_(signal_fd),
+        table_(MakeNodeTable(options.Nodes)) {}
+
+  int Run();
+
+ private:
+  void AcceptCalls();
+  void Admit(int fd, const sockaddr_storage& peer);
+  void StartSession(int fd, int node, const std::string& address, const std::string& peer);
+  void Refuse(int fd, const std::string& text);
+  void AnswerClaim(int node);
+  void ReapSessions();
+  void ReadSignals();
+  void TendFarewells(bool all);
+  void Stop();
+
+  const ServerOptions& options_;
+  std::string door_;
+  int listen_fd_;
+  int signal_fd_;
+  NodeTable table_;
+  std::vector<Farewell> farewells_;
+  bool stopping_ = false;
+  std::chrono::steady_clock::time_point accept_again_{};  // after running out of descriptors
+};
+
+int Server::Run() {
+  while (!stopping_) {
+    std::vector<pollfd> fds;
+    auto now = std::chrono::steady_clock::now();
+    fds.push_back({signal_fd_, POLLIN, 0});
+    bool accepting = now >= accept_again_;
+    fds.push_back({accepting ? listen_fd_ : -1, POLLIN, 0});
+    for (const NodeSlot& slot : table_.Slots)
+      fds.push_back({slot.Busy ? slot.Control : -1, POLLIN, 0});
+    for (const Farewell& farewell : farewells_) fds.push_back({farewell.fd, POLLIN, 0});
+    int timeout = -1;
+    auto next = accepting ? std::chrono::steady_clock::time_point::max() : accept_again_;
+    for (const Farewell& farewell : farewells_) next = std::min(next, farewell.until);
+    if (next != std::chrono::steady_clock::time_point::max()) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+      timeout = left < 0 ? 0 : static_cast<int>(left);
+    }
+    int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready < 0 && errno != EINTR) {
+      ServerLog("poll failed: " + std::string(std::strerror(errno)));
+      break;
+    }
+    if (fds[0].revents != 0) ReadSignals();
+    for (std::size_t i = 0; i < table_.Slots.size(); ++i) {
+      if (fds[2 + i].revents != 0 && table_.Slots[i].Busy) AnswerClaim(static_cast<int>(i) + 1);
+    }
+    TendFarewells(false);
+    if (!stopping_ && fds[1].revents != 0) AcceptCalls();
+  }
+  Stop();
+  return 0;
+}
+
+void Server::ReadSignals() {
+  unsigned char signals[64];
+  ssize_t n;
+  while ((n = ::read(signal_fd_, signals, sizeof signals)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (signals[i] != SIGCHLD && !stopping_) {
+        stopping_ = true;
+        ServerLog(std::string("stopping on ") + ::sigabbrev_np(signals[i]));
+      }
+    }
+  }
+  ReapSessions();
+}
+
+void Server::ReapSessions() {
+  int status;
+  pid_t pid;
+  while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+    int node = NodeOfSession(table_, pid);
+    if (node == 0) continue;
+    NodeSlot& slot = table_.Slots[static_cast<std::size_t>(node - 1)];
+    ServerLog("node " + std::to_string(node) + ": call ended" +
+              (slot.Name.empty() ? std::string() : " (" + slot.Name + ")"));
+    if (slot.Control >= 0) ::close(slot.Control);
+    slot = NodeSlot{};
+  }
+}
+
+void Server::AcceptCalls() {
+  for (;;) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    int fd = ::accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    if (fd >= 0) {
+      Admit(fd, peer);
+      continue;
+    }
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+      ServerLog("cannot take a call now: " + std::string(std::strerror(errno)));
+      accept_again_ = std::chrono::steady_clock::now() + seconds(1);
+    }
+    return;  // EAGAIN: no more calls waiting
+  }
+}
+
+void Server::Admit(int fd, const sockaddr_storage& peer) {
+  int port = 0;
+  std::string address = AddressText(peer, &port);
+  std::string who = WithPort(address, port);
+  Admission admission =
+      AdmitCaller(table_, address, options_.PerAddress == 0 ? 1 << 30 : options_.PerAddress,
+                  options_.LimitLoopback);
+  if (admission.kind == Admission::kBoardFull) {
+    ServerLog("call from " + who + " refused: every node is busy");
+    Refuse(fd, BoardFullText(options_.Nodes));
+  } else if (admission.kind == Admission::kTooManyFromAddress) {
+    ServerLog("call from " + who + " refused: too many calls from " + address);
+    Refuse(fd, std::string(kTooManyFromAddress));
+  } else {
+    StartSession(fd, admission.node, address, who);
+  }
+}
+
+void Server::StartSession(int fd, int node, const std::string& address, const std::string& peer) {
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  unsigned unread = kUnreadLimitMs;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unread, sizeof unread);
+  int control[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, control) != 0) {
+    ServerLog("call from " + peer + " refused: " + std::strerror(errno));
+    Refuse(fd, std::string(kDoorUnavailable));
+    return;
+  }
+  // The stopping signals wait until the new process has its own handlers (it unblocks them).
+  sigset_t stopping, before;
+  sigemptyset(&stopping);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&stopping, sig);
+  ::sigprocmask(SIG_BLOCK, &stopping, &before);
+  pid_t server = ::getpid();
+  pid_t pid = ::fork();
+  if (pid != 0) ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (pid < 0) {
+    ServerLog("call from " + peer + " refused: " + std::strerror(errno));
+    ::close(control[0]);
+    ::close(control[1]);
+    Refuse(fd, std::string(kDoorUnavailable));
+    return;
+  }
+  if (pid == 0) {
+    CloseAllBut({0, 1, 2, ServerLogFd(), fd, control[1]});
+    SessionSetup setup;
+    setup.Socket = fd;
+    setup.Control = control[1];
+    setup.Node = node;
+    setup.Peer = peer;
+    setup.DoorProgram = door_;
+    setup.Options = &options_;
+    setup.Server = server;
+    ::_exit(RunSession(setup));
+  }
+  ::close(control[1]);
+  ::close(fd);
+  NodeSlot& slot = table_.Slots[static_cast<std::size_t>(node - 1)];
+  slot.Busy = true;
+  slot.Session = pid;
+  slot.Control = control[0];
+  slot.Address = address;
+  ServerLog("node " + std::to_string(node) + ": call from " + peer);
+}
+
+// The refusal goes out at once (a fresh connection's buffer takes it), then the server waits a
+// little for the caller to close, reading what he sends, so that the text is not lost to a
+// reset.
+void Server::Refuse(int fd, const std::string& text) {
+  ::send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(fd, SHUT_WR);
+  if (farewells_.size() >= kFarewellsMax) {
+    ::close(fd);
+    return;
+  }
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  farewells_.push_back({fd, std::chrono::steady_clock::now() + kFarewellTime});
+}
+
+void Server::TendFarewells(bool all) {
+  auto now = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < farewells_.size();) {
+    char sink[4096];
+    bool done = all || now >= farewells_[i].until;
+    if (!done) {
+      ssize_t n = ::recv(farewells_[i].fd, sink, sizeof sink, MSG_DONTWAIT);
+      done = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+    if (done) {
+      ::close(farewells_[i].fd);
+      farewells_.erase(farewells_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void Server::AnswerClaim(int node) {
+  NodeSlot& slot = table_.Slots[static_cast<std::size_t>(node - 1)];
+  char message[128];
+  ssize_t n = ::recv(slot.Control, message, sizeof message, MSG_DONTWAIT);
+  if (n <= 0) {
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      ::close(slot.Control);  // the session has gone; its exit is reaped with SIGCHLD
+      slot.Control = -1;
+    }
+    return;
+  }
+  std::string_view text(message, static_cast<std::size_t>(n));
+  if (!text.starts_with(kClaimMessage)) return;
+  std::string name(text.substr(kClaimMessage.size()));
+  std::string reply;
+  if (int other = NodeOfPlayer(table_, name); other != 0 && other != node) {
+    reply = std::string(kBusyMessage) + std::to_string(other);
+  } else {
+    slot.Name = name;
+    reply = std::string(kGrantedMessage);
+  }
+  ::send(slot.Control, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+void Server::Stop() {
+  ::close(listen_fd_);
+  TendFarewells(true);
+  for (const NodeSlot& slot : table_.Slots) {
+    if (slot.Busy) ::kill(slot.Session, SIGTERM);
+  }
+  auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+  bool killed = false;
+  while (BusyNodes(table_) > 0) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline && !killed) {
+      // Each session is a process group of its own, with its door.
+      for (const NodeSlot& slot : table_.Slots) {
+        if (slot.Busy) {
+          ServerLog("ending the call on a node that did not stop in time");
+          ::kill(-slot.Session, SIGKILL);
+        }
+      }
+      killed = true;
+    }
+    pollfd p{signal_fd_, POLLIN, 0};
+    int left = killed ? 1000
+                      : static_cast<int>(
+                            std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count());
+    ::poll(&p, 1, std::max(left, 1));
+    unsigned char sink[64];
+    while (::read(signal_fd_, sink, sizeof sink) > 0) {
+    }
+    ReapSessions();
+  }
+  ServerLog("stopped");
+}
+
+}  // namespace
+
+int RunKzserve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ServerOptions options;
+  std::string error;
+  switch (ParseServerOptions(args, options, error)) {
+    case OptionsOutcome::kHelp: out << KzserveUsage(); return 0;
+    case OptionsOutcome::kVersion: out << "kzserve (Kwazzle) " << kKwazzleVersion << "\n"; return 0;
+    case OptionsOutcome::kRefused: err << error << "\n" << KzserveUsage(); return kExitUsage;
+    case OptionsOutcome::kRun: break;
+  }
+  KeepStandardDescriptors();
+  std::string door = options.DoorProgram.empty() ? DoorBesideServer() : options.DoorProgram;
+  if (::access(door.c_str(), X_OK) != 0) {
+    err << "kzserve: cannot run the door " << door << ": " << std::strerror(errno) << "\n";
+    return kExitCannotStart;
+  }
+  std::string config;
+  IoStatus config_read = ReadRegularFile(options.ConfigFile, 1, config);
+  if (!config_read.ok()) {
+    err << "kzserve: the door's configuration file: " << RunTimeErrorLine(config_read) << "\n";
+    return kExitCannotStart;
+  }
+  std::vector<Account> accounts;
+  IoStatus accounts_read = LoadAccounts(kAccountFileName, accounts);
+  if (!accounts_read.ok()) {
+    err << "kzserve: the account file: " << RunTimeErrorLine(accounts_read) << "\n";
+    return kExitCannotStart;
+  }
+  if (!options.LogFile.empty() && !OpenServerLog(options.LogFile, error)) {
+    err << "kzserve: " << error << "\n";
+    return kExitCannotStart;
+  }
+  int signal_fd = InstallSignals();
+  std::string bound;
+  int listen_fd = OpenListener(options, bound, error);
+  if (listen_fd < 0 || signal_fd < 0) {
+    err << "kzserve: " << (signal_fd < 0 ? std::string("cannot set up signals") : error) << "\n";
+    return kExitCannotStart;
+  }
+  ServerLog("kzserve " + std::string(kKwazzleVersion) + " listening on " + bound + " with " +
+            std::to_string(options.Nodes) + " nodes, door " + door);
+  Server server(options, door, listen_fd, signal_fd);
+  return server.Run();
+}
+
+}  // namespace kwazzle

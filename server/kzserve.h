@@ -1,0 +1,22 @@
+// kzserve: a small telnet server for one Kwazzle door folder. Every connection is one node;
+// the caller signs in and the real door runs for him on his socket.
+//
+// One process accepts calls and keeps the table of nodes; each caller gets a process of his
+// own (session.h), so a slow, vanished or hostile caller never holds up the others or the
+// accepting. A caller beyond the nodes, or beyond the calls allowed from one address, is told
+// so and let go without a process of his own.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kwazzle {
+
+// kzserve's whole run: `args` without the program name. Help and version go to `out`, a
+// refused command line or a failed start to `err`. Exit codes: 0 after a stop by SIGTERM,
+// SIGINT or SIGHUP (or after --help or --version), 1 when the server cannot start, 2 for a
+// refused command line.
+int RunKzserve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace kwazzle

@@ -1,0 +1,158 @@
+#include "server/server_options.h"
+
+#include <arpa/inet.h>
+
+#include <optional>
+
+#include "common/number_text.h"
+#include "common/tool_options.h"
+
+namespace kwazzle {
+namespace {
+
+std::optional<int> NumberIn(const std::string& text, int low, int high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  int value = std::stoi(text);
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+struct NumberOption {
+  const char* name;
+  int ServerOptions::*field;
+  int low, high;
+};
+
+constexpr NumberOption kNumberOptions[] = {
+    {"--nodes", &ServerOptions::Nodes, 1, 250},
+    {"--minutes", &ServerOptions::Minutes, 1, 1440},
+    {"--per-address", &ServerOptions::PerAddress, 0, 250},
+    {"--sign-in-seconds", &ServerOptions::SignInSeconds, 1, 3600},
+    {"--wrong-password-delay", &ServerOptions::WrongPasswordDelay, 0, 60},
+};
+
+struct TextOption {
+  const char* name;
+  std::string ServerOptions::*field;
+};
+
+constexpr TextOption kTextOptions[] = {
+    {"--config", &ServerOptions::ConfigFile},
+    {"--door", &ServerOptions::DoorProgram},
+    {"--log", &ServerOptions::LogFile},
+};
+
+}  // namespace
+
+bool ParseListenAddress(const std::string& text, std::string& host, int& port) {
+  std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  std::string address = text.substr(0, colon);
+  std::optional<int> number = NumberIn(text.substr(colon + 1), 0, 65535);
+  if (!number) return false;
+  unsigned char scratch[sizeof(in6_addr)];
+  if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+    address = address.substr(1, address.size() - 2);
+    if (::inet_pton(AF_INET6, address.c_str(), scratch) != 1) return false;
+  } else if (::inet_pton(AF_INET, address.c_str(), scratch) != 1) {
+    return false;
+  }
+  host = address;
+  port = *number;
+  return true;
+}
+
+OptionsOutcome ParseServerOptions(const std::vector<std::string>& args, ServerOptions& options,
+                                  std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> value;
+    if (std::size_t equals = name.find('=');
+        name.starts_with("--") && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    if (name == "-h" || name == "--help") return OptionsOutcome::kHelp;
+    if (name == "--version") return OptionsOutcome::kVersion;
+    if (name == "--limit-loopback" || name == "--adopt-players") {
+      if (value) {
+        error = "kzserve: " + name + " takes no value";
+        return OptionsOutcome::kRefused;
+      }
+      (name == "--limit-loopback" ? options.LimitLoopback : options.AdoptPlayers) = true;
+      continue;
+    }
+    // Every other option takes a value.
+    const NumberOption* number = nullptr;
+    for (const NumberOption& known : kNumberOptions) {
+      if (name == known.name) number = &known;
+    }
+    const TextOption* text = nullptr;
+    for (const TextOption& known : kTextOptions) {
+      if (name == known.name) text = &known;
+    }
+    if (number == nullptr && text == nullptr && name != "--listen") {
+      error = name.starts_with("-") ? "kzserve: unknown option '" + ShownArgument(name) + "'"
+                                    : "kzserve: unexpected argument '" + ShownArgument(name) + "'";
+      return OptionsOutcome::kRefused;
+    }
+    if (!value) {
+      if (i + 1 >= args.size()) {
+        error = "kzserve: " + name + " needs a value";
+        return OptionsOutcome::kRefused;
+      }
+      value = args[++i];
+    }
+    if (name == "--listen") {
+      if (!ParseListenAddress(*value, options.ListenHost, options.ListenPort)) {
+        error =
+            "kzserve: --listen wants a numeric ADDRESS:PORT, such as 127.0.0.1:2323 or "
+            "[::1]:2323";
+        return OptionsOutcome::kRefused;
+      }
+    } else if (number != nullptr) {
+      std::optional<int> parsed = NumberIn(*value, number->low, number->high);
+      if (!parsed) {
+        error = "kzserve: " + name + " wants a whole number from " + std::to_string(number->low) +
+                " to " + std::to_string(number->high);
+        return OptionsOutcome::kRefused;
+      }
+      options.*(number->field) = *parsed;
+    } else {
+      if (value->empty()) {
+        error = "kzserve: " + name + " needs a value";
+        return OptionsOutcome::kRefused;
+      }
+      options.*(text->field) = *value;
+    }
+  }
+  return OptionsOutcome::kRun;
+}
+
+std::string KzserveUsage() {
+  return "Usage: kzserve [OPTION]...\n"
+         "Run in a Kwazzle door folder: a telnet server on which every caller signs in and\n"
+         "plays the door on a node of his own.\n"
+         "\n"
+         "  --listen ADDR:PORT      where to take calls (default 127.0.0.1:2323; [::1]:2323\n"
+         "                          for IPv6, 0.0.0.0:2323 for every address; port 0 takes\n"
+         "                          any free port, which the log names)\n"
+         "  --nodes N               callers at once, 1 to 250 (default 8)\n"
+         "  --minutes M             minutes of play a call, 1 to 1440 (default 60)\n"
+         "  --config FILE           the door's configuration file (default KWAZZLE.CNF)\n"
+         "  --door PROGRAM          the door (default kwazzle beside kzserve)\n"
+         "  --log FILE              log to FILE instead of standard error\n"
+         "  --per-address N         callers at once from one address (default 3; 0: no limit)\n"
+         "  --limit-loopback        count callers from this machine too (exempt by default)\n"
+         "  --sign-in-seconds S     the wait for each answer at sign-in (default 60)\n"
+         "  --wrong-password-delay S  seconds a wrong password costs (default 3)\n"
+         "  --adopt-players         let a player of USERS.DAT without an account sign up\n"
+         "                          under his name\n"
+         "  -h, --help              show this help and exit\n"
+         "  --version               show the version and exit\n";
+}
+
+}  // namespace kwazzle

@@ -1,0 +1,39 @@
+// One caller's call, in a process of its own: the telnet negotiation, the charset, the
+// welcome, the sign-in, the door on his node, and the goodbye. One caller's fault never
+// reaches another's process or the server's.
+//
+// The server's process hands over the caller's socket and one end of a control channel, on
+// which the session asks for the player's name (so one player is never on two nodes) and the
+// server answers. SIGTERM (also sent when the server's process dies), SIGINT and SIGHUP mean
+// the server is going down: the caller is told, a running door is hung up as a board does
+// (SIGHUP, then SIGTERM after 5 seconds) so it saves his record, and the call ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "server/server_options.h"
+
+namespace kwazzle {
+
+struct SessionSetup {
+  int Socket = -1;
+  int Control = -1;
+  int Node = 0;
+  std::string Peer;         // "ADDRESS:PORT", for the log
+  std::string DoorProgram;  // resolved path of the door
+  const ServerOptions* Options = nullptr;
+  pid_t Server = 0;  // the server's process, which started this one
+};
+
+// Runs the call to its end; the process's exit code.
+int RunSession(const SessionSetup& setup);
+
+// The control channel's messages: "CLAIM <name>" from the session; "OK" or "BUSY <node>"
+// from the server.
+inline constexpr std::string_view kClaimMessage = "CLAIM ";
+inline constexpr std::string_view kGrantedMessage = "OK";
+inline constexpr std::string_view kBusyMessage = "BUSY ";
+
+}  // namespace kwazzle

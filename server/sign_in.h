@@ -1,0 +1,48 @@
+// The sign-in dialogue: a name, then the password of a known player, or the sign-up of a new
+// one (a password twice). Three tries in all; every answer must come within the answer time;
+// a wrong password costs a delay. What the caller typed as a password is never echoed, kept
+// or logged, and is wiped from memory once checked.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "server/caller_connection.h"
+#include "server/terminal_type.h"
+
+namespace kwazzle {
+
+struct SignInSettings {
+  std::string AccountPath = "KZSERVE.ACC";
+  std::string UsersPath = "USERS.DAT";
+  bool AdoptPlayers = false;  // a USERS.DAT player without an account may sign up as himself
+  std::chrono::seconds AnswerTime{60};
+  std::chrono::seconds WrongPasswordDelay{3};
+  int Node = 0;  // for the log
+};
+
+// The server's answer when a signed-in player asks for his name: granted, or the node where
+// that player is already on.
+struct NameClaim {
+  bool granted = false;
+  int other_node = 0;  // when not granted: 0 if the server did not answer
+};
+using ClaimPlayerName = std::function<NameClaim(const std::string& name)>;
+
+struct SignInOutcome {
+  bool signed_in = false;  // false: the caller has been told why, and is to be let go
+  std::string name;        // stored form
+  int user_number = 0;     // his place among the accounts, from 1
+  bool new_player = false;
+};
+
+SignInOutcome SignIn(CallerConnection& connection, const SignInSettings& settings,
+                     const ClaimPlayerName& claim);
+
+// Asks a terminal that did not name itself which characters it shows (1 code page 437,
+// 2 UTF-8); nothing when the caller left, the server is stopping, or no answer came.
+std::optional<Charset> AskCharset(CallerConnection& connection, std::chrono::seconds answer_time);
+
+}  // namespace kwazzle
