@@ -96,11 +96,11 @@ std::string DoorInfo() {
 
 }  // namespace
 
-void WriteBoard(const std::string& folder, const BoardSpec& spec) {
+void WriteBoard(const std::string& folder, const BoardShape& shape) {
   WriteFile(folder + "/PCBOARD.SYS", DoorInfo());
   WriteFile(folder + "/KWAZZLE.CNF", "I\r\n80\r\n10\r\n5\r\n5\r\n0\r\n");
-  WriteFile(folder + "/USERS.DAT", UsersFile(spec.players));
-  WriteFile(folder + "/WORDS.DAT", WordsFile(spec.puzzles, spec.kind));
+  WriteFile(folder + "/USERS.DAT", UsersFile(shape.players));
+  WriteFile(folder + "/WORDS.DAT", WordsFile(shape.puzzles, shape.kind));
 }
 
 void WritePhraseList(const std::string& path, std::size_t lines) {

@@ -19,7 +19,7 @@ enum class PuzzleKind {
   kAllSolved,   // solved, so the phrase loader refills every one
 };
 
-struct BoardSpec {
+struct BoardShape {
   std::size_t players = 1000;  // USERS.DAT records, the caller last
   std::size_t puzzles = 80;    // WORDS.DAT records
   PuzzleKind kind = PuzzleKind::kMixed;
@@ -28,7 +28,7 @@ struct BoardSpec {
 // Writes PCBOARD.SYS (the caller, no colour, 60 minutes, node 1), KWAZZLE.CNF (80 puzzles in
 // play, the other settings at their defaults), USERS.DAT and WORDS.DAT into `folder`, which
 // must exist. Scores have many ties: a fifth are 0, the rest spread over 1 to 2000.
-void WriteBoard(const std::string& folder, const BoardSpec& spec);
+void WriteBoard(const std::string& folder, const BoardShape& shape);
 
 // A phrase list of `lines` lines of up to 60 characters, CR LF ended.
 void WritePhraseList(const std::string& path, std::size_t lines);

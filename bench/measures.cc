@@ -109,10 +109,10 @@ RunResult RunScript(const Script& script, const std::string& folder, const std::
 }
 
 void MakeFixtures(const Sizes& sizes, const std::string& fixtures) {
-  auto board = [&](const std::string& name, const BoardSpec& spec) {
+  auto board = [&](const std::string& name, const BoardShape& shape) {
     const std::string folder = fixtures + "/" + name;
     fs::create_directories(folder);
-    WriteBoard(folder, spec);
+    WriteBoard(folder, shape);
     return folder;
   };
   for (std::size_t n : sizes.players) board(PlayersFixture(n), {.players = n});

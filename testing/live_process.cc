@@ -73,8 +73,13 @@ bool LiveProcess::ReadSome(std::chrono::milliseconds wait) {
 }
 
 bool LiveProcess::WaitFor(std::string_view text, std::chrono::seconds limit) {
+  return WaitForSince(text, seen_, limit);
+}
+
+bool LiveProcess::WaitForSince(std::string_view text, std::size_t from,
+                               std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (result_.out.find(text, seen_) == std::string::npos) {
+  while (result_.out.find(text, from) == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !ReadSome(left)) return false;
@@ -92,9 +97,13 @@ void LiveProcess::Type(std::string_view keys) {
   }
 }
 
-ProcessResult LiveProcess::Finish(std::chrono::seconds limit) {
+void LiveProcess::HangUp() {
   if (in_fd_ >= 0) close(in_fd_);
   in_fd_ = -1;
+}
+
+ProcessResult LiveProcess::Finish(std::chrono::seconds limit, bool end_input) {
+  if (end_input) HangUp();
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (out_fd_ >= 0 || err_fd_ >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -106,6 +115,7 @@ ProcessResult LiveProcess::Finish(std::chrono::seconds limit) {
     }
     ReadSome(left);
   }
+  HangUp();
   int status = 0;
   waitpid(pid_, &status, 0);
   ended_ = true;

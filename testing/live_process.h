@@ -25,9 +25,17 @@ class LiveProcess {
   // True once `text` has appeared in the output since the last Type (false when the program
   // ended or `limit` passed first; the limit only keeps a broken program from hanging the test).
   bool WaitFor(std::string_view text, std::chrono::seconds limit = std::chrono::seconds(20));
+  // The same, for `text` anywhere in the output from byte `from` on.
+  bool WaitForSince(std::string_view text, std::size_t from,
+                    std::chrono::seconds limit = std::chrono::seconds(20));
   void Type(std::string_view keys);
-  // Ends standard input and waits for the end; the whole output and the exit code.
-  ProcessResult Finish(std::chrono::seconds limit = std::chrono::seconds(20));
+  void HangUp();  // ends standard input
+  // Waits for the end, after ending standard input (`end_input` false: the program ends by
+  // itself, its input still open until then); the whole output and the exit code (-1 on a
+  // signal).
+  ProcessResult Finish(std::chrono::seconds limit = std::chrono::seconds(20),
+                       bool end_input = true);
+  pid_t pid() const { return pid_; }
 
  private:
   bool ReadSome(std::chrono::milliseconds wait);

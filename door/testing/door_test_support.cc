@@ -157,112 +157,25 @@ std::vector<std::string> Board::NodeArgs(std::string_view folder, const Caller& 
   return {"KWAZZLE.CNF", sysdir};
 }
 
-DoorProcess::DoorProcess(const Board& board, std::vector<std::string> args) {
-  int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
-    throw std::runtime_error("pipe failed");
-  }
-  signal(SIGPIPE, SIG_IGN);
-  const std::string program = testing::BinPath("kwazzle");
-  const std::string cwd = board.dir().path();
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  in_fd_ = in_pipe[1];
-  out_fd_ = out_pipe[0];
-  err_fd_ = err_pipe[0];
+namespace {
+
+testing::ProcessRun DoorRun(const Board& board, std::vector<std::string> args) {
+  testing::ProcessRun run;
+  run.program = testing::BinPath("kwazzle");
+  run.args = std::move(args);
+  run.cwd = board.dir().path();
+  return run;
 }
 
-DoorProcess::~DoorProcess() {
-  if (!ended_ && pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  for (int fd : {in_fd_, out_fd_, err_fd_}) {
-    if (fd >= 0) close(fd);
-  }
-}
+}  // namespace
 
-bool DoorProcess::ReadSome(std::chrono::milliseconds wait) {
-  pollfd fds[2];
-  nfds_t n = 0;
-  if (out_fd_ >= 0) fds[n++] = {out_fd_, POLLIN, 0};
-  if (err_fd_ >= 0) fds[n++] = {err_fd_, POLLIN, 0};
-  if (n == 0) return false;
-  if (poll(fds, n, static_cast<int>(wait.count())) <= 0) return true;
-  char buffer[65536];
-  for (nfds_t i = 0; i < n; ++i) {
-    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    const bool is_out = fds[i].fd == out_fd_;
-    const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-    if (got > 0) {
-      (is_out ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(got));
-    } else {
-      close(fds[i].fd);
-      (is_out ? out_fd_ : err_fd_) = -1;
-    }
-  }
-  return true;
-}
-
-bool DoorProcess::WaitFor(std::string_view text, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (result_.out.find(text) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !ReadSome(left)) return false;
-  }
-  return true;
-}
-
-void DoorProcess::Type(std::string_view keys) {
-  if (in_fd_ < 0) return;
-  std::size_t sent = 0;
-  while (sent < keys.size()) {
-    const ssize_t put = write(in_fd_, keys.data() + sent, keys.size() - sent);
-    if (put <= 0) return;
-    sent += static_cast<std::size_t>(put);
-  }
-}
-
-void DoorProcess::HangUp() {
-  if (in_fd_ >= 0) close(in_fd_);
-  in_fd_ = -1;
-}
+DoorProcess::DoorProcess(const Board& board, std::vector<std::string> args)
+    : process_(DoorRun(board, std::move(args))) {}
 
 testing::ProcessResult DoorProcess::Finish(std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (out_fd_ >= 0 || err_fd_ >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      kill(pid_, SIGKILL);
-      result_.timed_out = true;
-      break;
-    }
-    ReadSome(left);
-  }
-  HangUp();
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  ended_ = true;
-  result_.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  EXPECT_EQ(result_.err, "") << "the door wrote to standard error during a visit";
-  return result_;
+  testing::ProcessResult result = process_.Finish(limit, /*end_input=*/false);
+  EXPECT_EQ(result.err, "") << "the door wrote to standard error during a visit";
+  return result;
 }
 
 int LockWaitersOn(const std::string& path) {

@@ -16,6 +16,7 @@
 #include "common/door_config.h"
 #include "common/phrase_record.h"
 #include "common/user_record.h"
+#include "testing/live_process.h"
 #include "testing/run_process.h"
 #include "testing/door_info_bytes.h"
 #include "testing/temp_dir.h"
@@ -107,27 +108,21 @@ class DoorProcess {
   // Starts the door in the board's folder with the command line `args` (Board::DoorArgs or
   // Board::NodeArgs).
   DoorProcess(const Board& board, std::vector<std::string> args);
-  ~DoorProcess();
-  DoorProcess(const DoorProcess&) = delete;
-  DoorProcess& operator=(const DoorProcess&) = delete;
 
   // True once `text` has appeared in the output (false when the door ended or `limit` passed
   // first; the limit only keeps a broken door from hanging the test).
-  bool WaitFor(std::string_view text, std::chrono::seconds limit = std::chrono::seconds(20));
-  void Type(std::string_view keys);
-  void HangUp();  // ends standard input
-  // Waits for the door to end; the whole output and the exit code (-1 on a signal).
+  bool WaitFor(std::string_view text, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    return process_.WaitForSince(text, 0, limit);
+  }
+  void Type(std::string_view keys) { process_.Type(keys); }
+  void HangUp() { process_.HangUp(); }  // ends standard input
+  // Waits for the door to end by itself; the whole output and the exit code (-1 on a signal).
+  // The door writes nothing to standard error during a visit.
   testing::ProcessResult Finish(std::chrono::seconds limit = std::chrono::seconds(20));
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
 
  private:
-  bool ReadSome(std::chrono::milliseconds wait);
-  pid_t pid_ = -1;
-  int in_fd_ = -1;
-  int out_fd_ = -1;
-  int err_fd_ = -1;
-  testing::ProcessResult result_;
-  bool ended_ = false;
+  testing::LiveProcess process_;
 };
 
 // How many lock requests are waiting on the file `path` names now (from /proc/locks), and a
