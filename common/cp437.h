@@ -9,4 +9,7 @@ namespace kwazzle {
 
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// Appends one character of the Basic Multilingual Plane as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace kwazzle

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/cp437.h"
+
 namespace kwazzle::tools {
 namespace {
 
@@ -83,16 +85,7 @@ void AppendEscaped(std::string& out, char32_t c) {
     default: break;
   }
   if (c < 0x20) c = U'?';  // control glyphs never reach the screen; keep the XML valid
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, c);
 }
 
 std::string Rect(double x, double y, double width, double height, int colour, double opacity = 1) {
