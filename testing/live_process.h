@@ -15,8 +15,9 @@ namespace kwazzle::testing {
 
 class LiveProcess {
  public:
-  // Starts `run.program` with `run.args` in `run.cwd`; standard input stays open until
-  // Finish. (`run.input`, `keep_input_open` and the time-out are not used.)
+  // Starts `run.program` with `run.args` in `run.cwd` (and its environment and file-size
+  // limit); standard input stays open until Finish or HangUp. (`run.input`,
+  // `keep_input_open` and the time-out are not used.)
   explicit LiveProcess(const ProcessRun& run);
   ~LiveProcess();
   LiveProcess(const LiveProcess&) = delete;

@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace kwazzle::testing {
 
-ProcessResult RunProcess(const ProcessRun& run) {
+pid_t StartProcess(const ProcessRun& run, int& in_fd, int& out_fd, int& err_fd) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
     throw std::runtime_error("pipe failed");
@@ -43,6 +45,15 @@ ProcessResult RunProcess(const ProcessRun& run) {
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  in_fd = in_pipe[1];
+  out_fd = out_pipe[0];
+  err_fd = err_pipe[0];
+  return pid;
+}
+
+ProcessResult RunProcess(const ProcessRun& run) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  pid_t pid = StartProcess(run, in_pipe[1], out_pipe[0], err_pipe[0]);
   fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
 
   ProcessResult result;

@@ -1,6 +1,8 @@
 // Run a real program as a process, as a board or a sysop's batch file would.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -30,5 +32,10 @@ struct ProcessResult {
 };
 
 ProcessResult RunProcess(const ProcessRun& run);
+
+// The start both RunProcess and LiveProcess share: pipes for standard input, output and error
+// (the caller's ends in `in_fd`, `out_fd`, `err_fd`, close-on-exec), and `run.program` started
+// with `run.args` in `run.cwd`, with `run.env` and `run.file_size_limit`. Returns its pid.
+pid_t StartProcess(const ProcessRun& run, int& in_fd, int& out_fd, int& err_fd);
 
 }  // namespace kwazzle::testing
